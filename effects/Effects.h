@@ -1,0 +1,39 @@
+// The particles: coloured dots thrown out at the cursor that slow down, bounce
+// off the window edges and vanish when their lifetime runs out. Pure decoration.
+#pragma once
+
+#include <allegro.h>
+
+#include <list>
+
+class Particle {
+  public:
+    double x;  // pixels from the left edge
+    double y;  // pixels from the top edge
+    double dx; // pixels per second, positive moves right
+    double dy; // pixels per second, positive moves down
+    double lf; // seconds left to live
+    int c;     // makecol colour
+
+    // Appends itself to PList; the list owns it from then on.
+    Particle(int X, int Y, float angle, double speed, double lifetime, int color);
+    ~Particle();
+    void Update(double dt);
+    static void UpdateAll(double dt);
+    void Draw(BITMAP* dest, double dt);
+    static void DrawAll(BITMAP* dest, double dt);
+};
+
+// Every live particle, oldest first.
+extern std::list<Particle*> PList;
+// The one cursor of the update and draw passes.
+extern std::list<Particle*>::iterator it;
+
+// A random integer in min..max-1 from the standard generator; min when the two are equal.
+int rand(int min, int max);
+// d times a random factor from 0.5 to 0.5 + 0.999 * ratio.
+double Ratio(double d, double ratio);
+void CreateParticles(int count, int x, int y, double speed, double lf, double ratio, int afrom,
+                     int ato, int rf, int rt, int gf, int gt, int bf, int bt);
+// Deletes every particle that is still alive; called once when the program ends.
+void DeleteParticles();

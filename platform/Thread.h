@@ -1,0 +1,14 @@
+// Operating-system threads as the game needs them: start a thread with one
+// pointer argument, wait for its end, release its handle.
+#pragma once
+
+struct ThreadRecord;
+typedef ThreadRecord* ThreadHandle;
+typedef unsigned (*ThreadProc)(void* arg);
+
+// Starts proc(arg) on a new thread at once; null when the thread cannot be made.
+ThreadHandle StartThread(ThreadProc proc, void* arg);
+// Returns when the thread has ended; no time-out. Waiting twice is harmless.
+void WaitThread(ThreadHandle handle);
+// The handle may not be used afterwards. A thread not yet waited for is detached, never killed.
+void ReleaseThread(ThreadHandle handle);

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs the whole test suite three times:
+# a plain build, one under AddressSanitizer + UndefinedBehaviorSanitizer and one
+# under ThreadSanitizer, each in a build directory of its own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+suite() {
+    local dir=$1
+    shift
+    echo "=== $dir"
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    (cd "$dir" && ctest --output-on-failure -j "$jobs")
+}
+
+suite build
+suite build-asan -DKANDREL_SANITIZE=address -DKANDREL_BENCH=OFF
+suite build-tsan -DKANDREL_SANITIZE=thread -DKANDREL_BENCH=OFF
