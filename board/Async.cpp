@@ -1,1 +1,62 @@
-// (to be written)
+// The computer's move on a worker thread, so that frames go on while it thinks.
+// The shell sets MoveDone to 1 and calls DoAsync; the worker copies the shell's
+// board into its own, searches there, copies the result back and clears MoveDone.
+#include <cassert>
+
+#include "Kandrel.h"
+
+std::atomic<int> MoveDone{0};
+Kandrel* tempGame = nullptr;
+ThreadHandle thread = nullptr;
+std::mutex boardLock;
+
+// The worker: one computer move, from the shell's board lpParam and back into it.
+static unsigned DoMoveAsync(void* lpParam) {
+    Kandrel* game = static_cast<Kandrel*>(lpParam);
+    // Made once by the first worker and reused: a computer move creates no board.
+    // Workers run one after the other, so no two ever race for it.
+    if (tempGame == nullptr) {
+        tempGame = new Kandrel();
+    }
+    // The shell raised the flag before starting this worker; this store changes nothing then.
+    MoveDone = 1;
+    // While MoveDone is 1 the shell only reads its board, so reading needs no lock.
+    tempGame->Copy(game);
+    tempGame->DoMove();
+    {
+        // The frame reads field and player under the same lock, so it never draws half a move.
+        std::lock_guard<std::mutex> hold(boardLock);
+        game->Copy(tempGame);
+    }
+    // The last touch of anything shared: a reader that loads 0 with acquire sees the copy back.
+    MoveDone.store(0, std::memory_order_release);
+    return 0;
+}
+
+void Kandrel::DoAsync(Kandrel* game) {
+    assert(game != nullptr);
+    assert(game->player == 1 || game->player == -1);
+    // The worker before this one has already cleared MoveDone, so this wait is short;
+    // it lets its handle go instead of leaking one per computer move.
+    if (thread != nullptr) {
+        WaitThread(thread);
+        ReleaseThread(thread);
+        thread = nullptr;
+    }
+    thread = StartThread(DoMoveAsync, game);
+    if (thread == nullptr) {
+        // No worker will clear the flag; the board is as the shell left it.
+        MoveDone.store(0, std::memory_order_release);
+    }
+}
+
+void DeleteTemp() {
+    if (thread != nullptr) {
+        // A worker may still be computing: its copy back must land before anything is freed.
+        WaitThread(thread);
+        ReleaseThread(thread);
+        thread = nullptr;
+    }
+    delete tempGame;
+    tempGame = nullptr;
+}

@@ -4,4 +4,5 @@
 
 long long ElapsedMilliseconds();
 // Sleeps the calling thread for about ms milliseconds (fractions allowed).
+// Zero, negative or NaN return at once; an infinite time does not hang.
 void SleepMilliseconds(double ms);
