@@ -1,0 +1,337 @@
+// The game shell: everything main does, cut into pieces that can be called
+// one at a time. Drawing reads the game; the turn flow changes it.
+#include "Shell.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "Clock.h"
+#include "Effects.h"
+
+BITMAP* page[2] = {nullptr, nullptr};
+int ipage = 0;
+int gameover = 0;
+const char* text[3] = {"Blau gewinnt!", "Rot gewinnt!", "Unentscheiden!"};
+bool doneProof = true;
+bool memoryPages = false;
+std::atomic<bool> closeRequested{false};
+
+static void SleepOneMillisecond() {
+    SleepMilliseconds(1);
+}
+void (*SpaceWaitStep)() = SleepOneMillisecond;
+
+namespace {
+
+const int cell = 80;       // a cell is 80 x 80 pixels
+const int columns = 7;     // board width in cells
+const int rows = 6;        // board height in cells
+const int discRadius = 32; // a disc leaves 8 pixels of its cell free all round
+const int cursorRadius = 16;
+const double refreshPeriod = 1000.0 / 60; // ms; X11 cannot tell the real rate
+
+// The refresh tick (ms) at which the last frame was shown.
+double shownAt = 0;
+
+int White() {
+    return makecol(255, 255, 255);
+}
+int Red() {
+    return makecol(255, 0, 0);
+}
+int Blue() {
+    return makecol(0, 0, 255);
+}
+// Red for red's discs and red to move; blue for everything else that is not empty.
+int SideColour(int side) {
+    return side == 1 ? Red() : Blue();
+}
+
+// What a frame needs of the board, taken in one go under the lock, so that a
+// frame shows the board wholly before or wholly after the computer's move.
+struct BoardView {
+    int field[columns][rows];
+    int player;
+};
+
+BoardView ReadBoard(Kandrel* game) {
+    BoardView view;
+    std::lock_guard<std::mutex> hold(boardLock);
+    std::copy(&game->field[0][0], &game->field[0][0] + columns * rows, &view.field[0][0]);
+    view.player = game->player;
+    return view;
+}
+
+// Columns first, then rows; neighbouring rectangles share no pixel, so inner
+// lines come out two pixels wide and the border one.
+void DrawGrid(BITMAP* dest) {
+    for (int x = 0; x < columns; x++)
+        rect(dest, cell * x, 0, cell * x + cell - 1, dest->h - 1, White());
+    for (int y = 0; y < rows; y++)
+        rect(dest, 0, cell * y, dest->w - 1, cell * y + cell - 1, White());
+}
+
+// Row 0 is the bottom row, so rows count up from the page's lower edge.
+void DrawDiscs(BITMAP* dest, const BoardView& view) {
+    for (int x = 0; x < columns; x++)
+        for (int y = 0; y < rows; y++)
+            if (view.field[x][y] != 0)
+                circlefill(dest, cell * x + cell / 2, dest->h - cell * y - cell / 2, discRadius,
+                           SideColour(view.field[x][y]));
+}
+
+// Washes the board out under the white overlay and puts the message's
+// top-left corner at the centre of the page (left aligned, not centred).
+void DrawResult(BITMAP* dest, BITMAP* temp) {
+    set_trans_blender(0, 0, 0, 200);
+    draw_trans_sprite(dest, temp, 0, 0);
+    int colour = gameover == 1 ? Red() : Blue();
+    textout_ex(dest, font, text[(gameover + 1) / 2], dest->w / 2, dest->h / 2, colour, -1);
+}
+
+void WaitUntil(double ms) {
+    for (double left = ms - ElapsedMilliseconds(); left > 0; left = ms - ElapsedMilliseconds())
+        SleepMilliseconds(left);
+}
+
+bool BoardIsFull(Kandrel* game) {
+    for (int column = 0; column < columns; column++)
+        if (game->NextHole(column) != -1)
+            return false;
+    return true;
+}
+
+// The computer takes the board: both flags are set before the worker starts,
+// so its clearing of MoveDone can never be followed by a late setting here.
+void HandOver(Kandrel* game) {
+    doneProof = false;
+    MoveDone.store(1, std::memory_order_relaxed);
+    Kandrel::DoAsync(game);
+}
+
+void WaitForSpaceRelease() {
+    while (key[KEY_SPACE])
+        SpaceWaitStep();
+}
+
+void DestroyPages() {
+    for (BITMAP*& p : page) {
+        if (p)
+            destroy_bitmap(p);
+        p = nullptr;
+    }
+}
+
+// Two video pages where the driver has room for them; otherwise two memory
+// pages that ShowPage copies to the screen. A single video page will not do:
+// on X11 it is the visible screen itself, and frames would show half drawn.
+bool MakePages() {
+    page[0] = create_video_bitmap(SCREEN_W, SCREEN_H);
+    page[1] = page[0] ? create_video_bitmap(SCREEN_W, SCREEN_H) : nullptr;
+    memoryPages = page[1] == nullptr;
+    if (memoryPages) {
+        DestroyPages();
+        page[0] = create_bitmap(SCREEN_W, SCREEN_H);
+        page[1] = create_bitmap(SCREEN_W, SCREEN_H);
+    }
+    if (!page[0] || !page[1])
+        return false;
+    clear_bitmap(page[0]);
+    clear_bitmap(page[1]);
+    // The first frame draws into page 0, so page 1 is the one on screen.
+    if (!memoryPages)
+        show_video_bitmap(page[1]);
+    return true;
+}
+
+void CloseButton() {
+    closeRequested = true;
+}
+
+// Says on standard error why the game cannot start, with the library's own
+// reason when it has one.
+bool Fail(const char* why) {
+    if (allegro_error[0])
+        std::fprintf(stderr, "kandrel: cannot open the window: %s (%s)\n", why, allegro_error);
+    else
+        std::fprintf(stderr, "kandrel: cannot open the window: %s\n", why);
+    return false;
+}
+
+} // namespace
+
+bool StartUp(BITMAP*& temp) {
+    temp = nullptr;
+    if (allegro_init() != 0)
+        return Fail("no display (is DISPLAY set to a running X server?)");
+    if (install_keyboard() != 0)
+        return Fail("no keyboard");
+    if (install_mouse() < 0)
+        return Fail("no mouse");
+    if (install_timer() != 0)
+        return Fail("no timer");
+    set_color_depth(32);
+    // A virtual screen twice the window's height leaves room for two video pages.
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 560, 480, 560, 960) != 0 &&
+        set_gfx_mode(GFX_AUTODETECT_WINDOWED, 560, 480, 0, 0) != 0)
+        return Fail("no 560 x 480 window in 32-bit colour");
+    set_window_title("Kandrel");
+    set_close_button_callback(CloseButton);
+    if (!MakePages()) {
+        DestroyPages();
+        return Fail("out of memory for the pages");
+    }
+    temp = create_bitmap(SCREEN_W, SCREEN_H);
+    if (!temp) {
+        DestroyPages();
+        return Fail("out of memory for the overlay");
+    }
+    clear_to_color(temp, White());
+    return true;
+}
+
+void ShutDown(Kandrel* game, BITMAP* temp) {
+    DeleteTemp(); // the worker may still be writing into game
+    delete game;
+    DestroyPages();
+    destroy_bitmap(temp);
+    DeleteParticles();
+}
+
+double FrameTime(double now, double& oldtime) {
+    double dt = (now - oldtime) / 1000;
+    oldtime = now;
+    if (dt > 0.25)
+        dt = 0.25;
+    return dt;
+}
+
+int FramesPerSecond(double dt) {
+    // The clock counts whole milliseconds, so anything shorter is one of them.
+    if (dt < 0.001)
+        dt = 0.001;
+    return (int)(1.0 / dt);
+}
+
+double RefreshTick(double now, double shown) {
+    double due = shown + refreshPeriod;
+    if (now < due)
+        return due;
+    return std::floor(now / refreshPeriod) * refreshPeriod;
+}
+
+void DrawFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, double dt) {
+    BoardView view = ReadBoard(game);
+    clear_bitmap(dest);
+    DrawGrid(dest);
+    DrawDiscs(dest, view);
+    if (gameover != 0)
+        DrawResult(dest, temp);
+    Particle::DrawAll(dest, dt);
+    textprintf_ex(dest, font, 0, 0, White(), -1, "Fps: %d", FramesPerSecond(dt));
+    circlefill(dest, mouse_x, mouse_y, cursorRadius, SideColour(view.player));
+}
+
+// The X11 driver's flip does not wait for the retrace, so the wait for the
+// next 60 Hz tick sets the pace; without it the game burns a core.
+void ShowPage() {
+    shownAt = RefreshTick(ElapsedMilliseconds(), shownAt);
+    WaitUntil(shownAt);
+    if (memoryPages)
+        blit(page[ipage], screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    else
+        show_video_bitmap(page[ipage]);
+    ipage = 1 - ipage;
+}
+
+// A four wins even when its disc fills the board, so the score is asked first.
+int Proof(Kandrel* game) {
+    assert(MoveDone.load(std::memory_order_acquire) == 0); // only the shell may score its board
+    int score = game->Rate();
+    if (score == 1000 || score == -1000) {
+        gameover = score > 0 ? 1 : -1;
+        return score;
+    }
+    if (BoardIsFull(game)) {
+        gameover = 3;
+        return 3;
+    }
+    return score;
+}
+
+// The pointer can stand outside the window while a button is held.
+int ColumnAt(int x) {
+    return std::clamp(x / cell, 0, columns - 1);
+}
+
+// A click is the release: the left button seen down, then no button at all.
+bool DetectClick(int& mouse) {
+    if (mouse_b & 1)
+        mouse = 0;
+    if (mouse_b == 0 && mouse == 0) {
+        mouse = 1;
+        return true;
+    }
+    return false;
+}
+
+bool HandleClick(Kandrel* game, int& last) {
+    CreateParticles(100, mouse_x, mouse_y, 10.0, 0.1, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
+    if (MoveDone.load(std::memory_order_acquire) != 0)
+        return false; // the board is the computer's; the click is dropped
+    if (!doneProof) {
+        // The computer's reply is in but not yet checked: it may have ended the
+        // game, and then this click must not drop a disc on the finished board.
+        CheckResult(game);
+        if (gameover != 0)
+            return true;
+    }
+    if (gameover != 0) {
+        gameover = 0;
+        game->Clear();
+        return true;
+    }
+    last = ColumnAt(mouse_x);
+    if (game->Move(last) == -1)
+        return true;
+    Proof(game);
+    if (gameover == 0)
+        HandOver(game);
+    return true;
+}
+
+void CheckResult(Kandrel* game) {
+    if (MoveDone.load(std::memory_order_acquire) == 0 && !doneProof) {
+        doneProof = true;
+        Proof(game);
+    }
+}
+
+// While the computer thinks the board is not ours: Space is then ignored,
+// but the wait for its release stays. A reply that came in within this frame
+// is checked first, so Space cannot take back a disc that has already won.
+void TakeBack(Kandrel* game, int last) {
+    if (!key[KEY_SPACE] || gameover != 0)
+        return;
+    bool thinking = MoveDone.load(std::memory_order_acquire) != 0;
+    if (!thinking) {
+        CheckResult(game);
+        if (gameover != 0)
+            return;
+    }
+    WaitForSpaceRelease();
+    if (!thinking)
+        game->Undo(last);
+}
+
+void TurnFlow(Kandrel* game, int& mouse, int& last) {
+    bool check = true;
+    if (DetectClick(mouse))
+        check = HandleClick(game, last);
+    if (check)
+        CheckResult(game);
+    TakeBack(game, last);
+}

@@ -1,0 +1,80 @@
+// The game shell: start-up, drawing a frame, pacing and showing it, the turn
+// flow between the human and the computer, and shutdown. main.cpp strings
+// these together; the tests call them one by one on memory bitmaps, with the
+// library's input globals set by hand.
+#pragma once
+
+#include <allegro.h>
+
+#include <atomic>
+
+#include "Kandrel.h"
+
+// The two pages: a frame is drawn into page[ipage] while the other one is shown.
+extern BITMAP* page[2];
+// Index (0 or 1) of the page the current frame draws into.
+extern int ipage;
+// 0 while a game runs, 1 red has won, -1 blue has won, 3 a draw.
+extern int gameover;
+// The result messages, picked by text[(gameover + 1) / 2].
+extern const char* text[3];
+// False from the hand-off to the computer until the result of its move is checked.
+extern bool doneProof;
+// True when the pages are memory bitmaps copied to the screen, because the
+// driver could not give two video pages.
+extern bool memoryPages;
+// Set by the window's close button (from the library's own thread); read once per frame.
+extern std::atomic<bool> closeRequested;
+// One step of the wait for Space to be let go; sleeps 1 ms so the wait does
+// not spin a core. Tests put in a step that lets go of the key themselves.
+extern void (*SpaceWaitStep)();
+
+// --- Start-up and shutdown ---
+
+// Starts the library, opens the 560 x 480 window and makes the pages and the
+// white overlay `temp`. On failure says why on standard error, frees what it
+// made and returns false.
+bool StartUp(BITMAP*& temp);
+// Waits for the computer, then frees the board, the pages, the overlay and the particles.
+void ShutDown(Kandrel* game, BITMAP* temp);
+
+// --- Frame time and pace ---
+
+// Seconds since the previous frame from two clock readings in milliseconds,
+// capped at 0.25; moves `oldtime` on to `now`.
+double FrameTime(double now, double& oldtime);
+// The number the "Fps" text shows. Two frames within one millisecond give
+// dt 0; that counts as 1 ms, so the text shows 1000.
+int FramesPerSecond(double dt);
+// The clock time (ms) at which a frame that is ready at `now` is shown, when
+// the frame before it was shown at the refresh tick `shown`: the next 60 Hz
+// tick, or the latest tick already passed when the frame is late (no wait).
+double RefreshTick(double now, double shown);
+
+// --- Drawing ---
+
+// Draws one whole frame into dest: grid, discs, the game-over overlay and its
+// message, the particles, the "Fps" text and the cursor disc. The geometry
+// follows dest's size (the screen's in the game), so a memory page serves.
+void DrawFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, double dt);
+// Waits for the display's next refresh, shows page[ipage] and switches ipage.
+void ShowPage();
+
+// --- Turn flow ---
+
+// The result check: sets gameover when the game has ended and returns 3 for a
+// draw, otherwise the position score.
+int Proof(Kandrel* game);
+// The column under the pointer's x, always 0..6.
+int ColumnAt(int x);
+// The click detection: true in the frame in which a left click is released.
+bool DetectClick(int& mouse);
+// The click handling: the burst, then a new game, a disc or nothing. False
+// when the computer was thinking: the frame then skips the result check.
+bool HandleClick(Kandrel* game, int& last);
+// The result check after the computer's move, once per move.
+void CheckResult(Kandrel* game);
+// Space takes back the top disc of column `last` once the key is let go.
+void TakeBack(Kandrel* game, int last);
+// Everything the turn flow does at the end of a frame, in order.
+void TurnFlow(Kandrel* game, int& mouse, int& last);

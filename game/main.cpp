@@ -1,0 +1,32 @@
+// Kandrel: four in a row against the computer. main starts the window, runs
+// one frame after another until Esc or the close button, and tidies up.
+#include "Clock.h"
+#include "Effects.h"
+#include "Shell.h"
+
+int main() {
+    BITMAP* temp;
+    if (!StartUp(temp))
+        return 1;
+    Kandrel* game = new Kandrel;
+    int mouse = 1; // 0 while a left click waits for its release
+    int last = 0;  // column of the last click that tried a move; Space undoes there
+    double oldtime = 0;
+    double now;
+    double dt;
+
+    while (!key[KEY_ESC] && !closeRequested) {
+        now = ElapsedMilliseconds();
+        dt = FrameTime(now, oldtime);
+        DrawFrame(page[ipage], game, temp, dt);
+        ShowPage();
+        // The cursor trail.
+        CreateParticles(1, mouse_x, mouse_y, 10.0, 0.02, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
+        Particle::UpdateAll(dt);
+        TurnFlow(game, mouse, last);
+    }
+
+    ShutDown(game, temp);
+    return 0;
+}
+END_OF_MAIN()

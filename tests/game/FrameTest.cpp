@@ -1,0 +1,271 @@
+// A frame's pixels, drawn into a memory page headless, and the frame's
+// timing rules: the frame time, the "Fps" number and the 60 Hz pace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Effects.h"
+#include "GameTest.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const Rgb& o) const { return !(*this == o); }
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+const Rgb black{0, 0, 0};
+const Rgb white{255, 255, 255};
+const Rgb red{255, 0, 0};
+const Rgb blue{0, 0, 255};
+
+Rgb At(BITMAP* bmp, int x, int y) {
+    int c = getpixel(bmp, x, y);
+    return {getr32(c), getg32(c), getb32(c)};
+}
+
+bool OnGrid(int x, int y) {
+    return x % 80 == 0 || x % 80 == 79 || y % 80 == 0 || y % 80 == 79;
+}
+
+class FrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetShell();
+        dest = create_bitmap(560, 480);
+        temp = create_bitmap(560, 480);
+        clear_to_color(temp, makecol(255, 255, 255));
+        // The cursor stands in the middle of cell (5, 3), away from the message.
+        mouse_x = 440;
+        mouse_y = 120;
+    }
+    void TearDown() override {
+        destroy_bitmap(dest);
+        destroy_bitmap(temp);
+        delete game;
+    }
+    // The pixels of `message` as the built-in font draws them at (x, y) must be
+    // exactly those of `colour` in that box, the grid lines aside.
+    void ExpectText(const std::string& message, int x, int y, Rgb colour) {
+        BITMAP* ref = create_bitmap(text_length(font, message.c_str()), text_height(font));
+        clear_bitmap(ref);
+        textout_ex(ref, font, message.c_str(), 0, 0, makecol(255, 255, 255), -1);
+        int wrong = 0;
+        for (int j = 0; j < ref->h; j++)
+            for (int i = 0; i < ref->w; i++) {
+                bool inked = At(ref, i, j) == white;
+                bool coloured = At(dest, x + i, y + j) == colour;
+                // The white grid runs under the top left corner's text.
+                wrong += inked ? !coloured : coloured && !OnGrid(x + i, y + j);
+            }
+        EXPECT_EQ(wrong, 0) << "\"" << message << "\" in " << colour << " at " << x << ", " << y;
+        destroy_bitmap(ref);
+    }
+
+    Kandrel* game = new Kandrel;
+    BITMAP* dest = nullptr;
+    BITMAP* temp = nullptr;
+};
+
+// Every pixel: the grid in white, the "Fps" text in white on black, the red
+// cursor disc, and black everywhere else.
+TEST_F(FrameTest, EmptyBoardShowsGridFpsAndRedCursorOnly) {
+    DrawFrame(dest, game, temp, 0.016);
+    int wrong = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 560; x++) {
+            int dx = x - mouse_x, dy = y - mouse_y;
+            Rgb c = At(dest, x, y);
+            if (dx * dx + dy * dy <= 15 * 15)
+                wrong += c != red;
+            else if (dx * dx + dy * dy <= 17 * 17)
+                continue; // the rim of the disc
+            else if (OnGrid(x, y))
+                wrong += c != white;
+            else if (x < 8 * 7 && y < 8)
+                wrong += c != white && c != black;
+            else
+                wrong += c != black;
+        }
+    EXPECT_EQ(wrong, 0);
+    ExpectText("Fps: 62", 0, 0, white);
+}
+
+TEST_F(FrameTest, DiscsOfBothColoursAtTheirCellCentres) {
+    struct Disc {
+        int x, y, value, cx, cy;
+        Rgb colour;
+    };
+    const Disc discs[] = {
+        {0, 0, 1, 40, 440, red}, {6, 0, -1, 520, 440, blue}, {0, 5, -1, 40, 40, blue},
+        {6, 5, 1, 520, 40, red}, {3, 2, 1, 280, 280, red},   {2, 4, -1, 200, 120, blue},
+    };
+    for (const Disc& d : discs)
+        game->field[d.x][d.y] = d.value;
+    DrawFrame(dest, game, temp, 0.016);
+    for (const Disc& d : discs) {
+        SCOPED_TRACE(::testing::Message() << "disc at " << d.x << ", " << d.y);
+        EXPECT_EQ(At(dest, d.cx, d.cy), d.colour);
+        EXPECT_EQ(At(dest, d.cx + 31, d.cy), d.colour); // radius 32
+        EXPECT_EQ(At(dest, d.cx, d.cy - 31), d.colour);
+        EXPECT_EQ(At(dest, d.cx + 34, d.cy), black);
+        EXPECT_EQ(At(dest, d.cx, d.cy + 34), black);
+    }
+    EXPECT_EQ(At(dest, 120, 440), black); // an empty cell
+}
+
+TEST_F(FrameTest, GameOverWashesTheBoardOutUnderItsMessage) {
+    struct Result {
+        int code;
+        const char* message;
+        Rgb colour;
+    };
+    const Result results[] = {
+        {1, "Rot gewinnt!", red}, {-1, "Blau gewinnt!", blue}, {3, "Unentscheiden!", blue}};
+    game->field[0][0] = 1;
+    for (const Result& r : results) {
+        SCOPED_TRACE(r.message);
+        gameover = r.code;
+        DrawFrame(dest, game, temp, 0.016);
+        ExpectText(r.message, 280, 240, r.colour);
+        // Alpha 200 of 255 takes black most of the way to white, and the disc with it.
+        Rgb cell = At(dest, 120, 360);
+        EXPECT_TRUE(cell.r == cell.g && cell.g == cell.b && cell.r > 180 && cell.r < 220) << cell;
+        Rgb disc = At(dest, 40, 440);
+        EXPECT_TRUE(disc.r == 255 && disc.g > 180 && disc.g < 220) << disc;
+        EXPECT_EQ(At(dest, 0, 300), white); // the grid stays white
+        // The cursor and the frame rate are drawn over the overlay, unwashed.
+        EXPECT_EQ(At(dest, mouse_x, mouse_y), red);
+        ExpectText("Fps: 62", 0, 0, white);
+    }
+}
+
+TEST_F(FrameTest, CursorDiscShowsTheSideToMove) {
+    for (int player : {1, -1}) {
+        game->player = player;
+        DrawFrame(dest, game, temp, 0.016);
+        Rgb side = player == 1 ? red : blue;
+        EXPECT_EQ(At(dest, mouse_x, mouse_y), side);
+        EXPECT_EQ(At(dest, mouse_x + 15, mouse_y), side);
+        EXPECT_EQ(At(dest, mouse_x, mouse_y - 15), side);
+        EXPECT_EQ(At(dest, mouse_x + 18, mouse_y), black);
+    }
+}
+
+TEST_F(FrameTest, ParticlesLieOverTheOverlayAndUnderTheCursor) {
+    gameover = 3;
+    new Particle(200, 200, 0.0f, 0.0, 1.0, makecol(0, 255, 0));
+    new Particle(mouse_x, mouse_y, 0.0f, 0.0, 1.0, makecol(0, 255, 0));
+    DrawFrame(dest, game, temp, 0.016);
+    Rgb lit = At(dest, 200, 200);
+    Rgb washed = At(dest, 210, 200);
+    EXPECT_GT(lit.g, washed.g);
+    EXPECT_EQ(lit.r, washed.r);
+    EXPECT_EQ(At(dest, mouse_x, mouse_y), red);
+}
+
+// The frame rate text for the frame times that matter: 16 ms, the cap, and
+// two frames in the same millisecond (counted as 1 ms).
+TEST_F(FrameTest, FpsTextForEveryFrameTime) {
+    struct Case {
+        double dt;
+        int fps;
+        const char* text;
+    };
+    const Case cases[] = {{0.016, 62, "Fps: 62"},
+                          {0.017, 58, "Fps: 58"},
+                          {0.25, 4, "Fps: 4"},
+                          {0.001, 1000, "Fps: 1000"},
+                          {0.0, 1000, "Fps: 1000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FramesPerSecond(c.dt), c.fps);
+        DrawFrame(dest, game, temp, c.dt);
+        ExpectText(c.text, 0, 0, white);
+    }
+}
+
+TEST(FrameTime, IsSecondsSinceTheLastFrameCappedAtAQuarter) {
+    struct Case {
+        double now, oldtime, dt;
+    };
+    const Case cases[] = {
+        {16, 0, 0.016},  // the first frame: time since the start
+        {5000, 0, 0.25}, // a slow start
+        {1016, 1000, 0.016}, {1250, 1000, 0.25},
+        {1900, 1000, 0.25}, // a frame that waited for Space to be let go
+        {1000, 1000, 0.0},  // two frames in one millisecond
+    };
+    for (const Case& c : cases) {
+        double oldtime = c.oldtime;
+        EXPECT_DOUBLE_EQ(FrameTime(c.now, oldtime), c.dt) << c.now << " after " << c.oldtime;
+        EXPECT_EQ(oldtime, c.now);
+    }
+}
+
+// Ticks every 1000 / 60 ms; an early frame waits for the next one, a late
+// frame is shown at once and the pace goes on from the tick it missed.
+TEST(RefreshTick, WaitsForTheNextTickUnlessLate) {
+    const double tick = 1000.0 / 60;
+    struct Case {
+        double now, shown, at;
+    };
+    const Case cases[] = {
+        {0, 0, tick},        // the first frame waits for the first tick
+        {5, tick, 2 * tick}, // early
+        {2 * tick - 0.5, tick, 2 * tick},
+        {2 * tick, tick, 2 * tick}, // exactly on time
+        {40, tick, 2 * tick},       // late by a few ms: at once (40 ms is past tick 2)
+        {1005, tick, 60 * tick},    // very late: no catching up
+    };
+    for (const Case& c : cases) {
+        double at = RefreshTick(c.now, c.shown);
+        EXPECT_NEAR(at, c.at, 1e-9) << c.now << " after " << c.shown;
+        EXPECT_LE(at, std::max(c.now, c.shown + tick) + 1e-9);
+    }
+}
+
+TEST(ColumnAt, KeepsEveryPointerInsideTheBoard) {
+    const int cases[][2] = {{-1000, 0}, {-81, 0}, {-1, 0},  {0, 0},   {79, 0},  {80, 1},
+                            {279, 3},   {480, 6}, {559, 6}, {560, 6}, {5000, 6}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ColumnAt(c[0]), c[1]) << "x " << c[0];
+}
+
+// mouse_b frame by frame, and the frames in which a click is counted.
+TEST(DetectClick, CountsTheReleaseOfTheLeftButton) {
+    struct Case {
+        const char* name;
+        std::vector<int> buttons;
+        std::vector<bool> clicks;
+    };
+    const Case cases[] = {
+        {"press and release", {1, 0}, {false, true}},
+        {"held for frames", {1, 1, 1, 0, 0}, {false, false, false, true, false}},
+        {"two clicks", {1, 0, 1, 0}, {false, true, false, true}},
+        {"right button alone", {2, 0}, {false, false}},
+        {"left released while right held", {1, 3, 2, 0}, {false, false, false, true}},
+        {"middle button alone", {4, 0}, {false, false}},
+        {"nothing", {0, 0}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int mouse = 1;
+        for (size_t i = 0; i < c.buttons.size(); i++) {
+            mouse_b = c.buttons[i];
+            EXPECT_EQ(DetectClick(mouse), c.clicks[i]) << "frame " << i;
+        }
+        EXPECT_EQ(mouse, 1);
+    }
+    mouse_b = 0;
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// The shared helpers and the test program's main, which starts Allegro
+// without a display before any test runs.
+#include "GameTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "Clock.h"
+#include "Effects.h"
+
+static int spaceWaits = 0;
+
+// The wait for the release of Space would block a single-threaded test: the
+// key is let go on the first poll, which is counted.
+static void LetGoOfSpace() {
+    spaceWaits++;
+    key[KEY_SPACE] = 0;
+}
+
+void ResetShell() {
+    gameover = 0;
+    doneProof = true;
+    ipage = 0;
+    mouse_b = 0;
+    mouse_x = 0;
+    mouse_y = 0;
+    key[KEY_SPACE] = 0;
+    spaceWaits = 0;
+    SpaceWaitStep = LetGoOfSpace;
+    DeleteParticles();
+}
+
+void Play(Kandrel* game, const char* moves) {
+    game->Clear();
+    std::istringstream in(moves);
+    for (int column; in >> column;)
+        EXPECT_NE(game->Move(column), -1) << "column " << column << " of " << moves;
+}
+
+void SetCells(Kandrel* game, const char* const picture[6], int player) {
+    int discs = 0;
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 7; x++) {
+            char c = picture[5 - y][x];
+            game->field[x][y] = c == 'R' ? 1 : c == 'B' ? -1 : 0;
+            discs += c != '.';
+        }
+    game->player = player != 0 ? player : discs % 2 == 0 ? 1 : -1;
+}
+
+std::string Columns(Kandrel* game) {
+    std::string out;
+    for (int x = 0; x < 7; x++) {
+        if (x > 0)
+            out += ' ';
+        std::string column;
+        for (int y = 0; y < 6 && game->field[x][y] != 0; y++)
+            column += game->field[x][y] == 1 ? 'R' : 'B';
+        out += column.empty() ? "." : column;
+    }
+    return out;
+}
+
+bool WaitForComputer() {
+    long long until = ElapsedMilliseconds() + 60000;
+    while (MoveDone.load(std::memory_order_acquire) != 0) {
+        if (ElapsedMilliseconds() > until)
+            return false;
+        SleepMilliseconds(1);
+    }
+    return true;
+}
+
+int SpaceWaits() {
+    return spaceWaits;
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+        return 1;
+    set_color_depth(32);
+    int result = RUN_ALL_TESTS();
+    WaitForComputer();
+    DeleteTemp();
+    DeleteParticles();
+    return result;
+}

@@ -1,0 +1,23 @@
+// Helpers shared by the shell's headless tests: Allegro runs without a
+// display, the input globals are set by hand and boards are written as
+// pictures or as the columns played.
+#pragma once
+
+#include <string>
+
+#include "Shell.h"
+
+// Puts the shell's globals, the input globals and the particles back to how
+// the program starts; Space held in a test is let go by the wait itself.
+void ResetShell();
+// Plays the columns of `moves` ("3 4 3", red first) on an empty board.
+void Play(Kandrel* game, const char* moves);
+// Sets the cells from six lines of seven characters, top row first ('R', 'B',
+// '.'), and the side to move by the number of discs unless `player` is given.
+void SetCells(Kandrel* game, const char* const picture[6], int player = 0);
+// The columns bottom-up, '.' for an empty one: ". . . RB . . .".
+std::string Columns(Kandrel* game);
+// Waits (at most 60 s) for the computer's move; false if it never came.
+bool WaitForComputer();
+// How often the wait for the release of Space has polled since ResetShell.
+int SpaceWaits();
