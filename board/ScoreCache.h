@@ -3,6 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <utility>
+
+#include "PackedTable.h"
 
 // One bit per cell and colour, bit index column * 6 + row (the order of Kandrel::field).
 // Two masks tell every content of the 42 cells apart, which a 32-bit code cannot.
@@ -13,6 +17,9 @@ struct PositionCode {
     bool operator!=(const PositionCode& o) const { return !(*this == o); }
 };
 
+// Positions that obey gravity (all that play produces) live packed in one word
+// each; any other content of the cells, which only a test sets up, goes to an
+// ordered map. Either way the key is exact.
 class ScoreCache {
   public:
     ScoreCache();
@@ -24,5 +31,18 @@ class ScoreCache {
     void Insert(const PositionCode& code, int score);      // a code already held is left alone
     void Clear();                                          // forgets every entry, frees the memory
     size_t Size() const;
-    // (implementation members are the engine's own)
+
+    // The search's way in, for gravity positions by their packed key.
+    bool FindPacked(uint64_t key, int* score) const { return packed.Find(key, score); }
+    void InsertPacked(uint64_t key, int score) { packed.Insert(key, score); }
+
+  private:
+    PackedTable packed;
+    std::map<std::pair<uint64_t, uint64_t>, int> others;
 };
+
+// Red and blue masks with 7 bits per column (bit column * 7 + row), row 6 always
+// empty, so that shifts never carry a line from one column into the next.
+uint64_t Spread(uint64_t code);
+// True when every column of the cells is one run of discs from row 0 up.
+bool ObeysGravity(uint64_t red7, uint64_t blue7);
