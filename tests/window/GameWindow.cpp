@@ -1,0 +1,415 @@
+// The X side of the window tests: a private Xvfb, the game as a child process,
+// real input through XTest and the window's pixels through XGetImage.
+#include "GameWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point After(double seconds) {
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The game's window may vanish between two requests (it is closing); such an
+// error must not end the test process as Xlib's default handler would.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Waits up to the deadline for pid to end; true with its status if it did.
+bool ReapBefore(pid_t pid, Clock::time_point deadline, int* status) {
+    for (;;) {
+        pid_t r = waitpid(pid, status, WNOHANG);
+        if (r == pid || (r < 0 && errno == ECHILD))
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        PauseMs(5);
+    }
+}
+
+// Ends a child for good: a polite signal first, then SIGKILL, always reaped.
+void KillAndReap(pid_t pid, int signal) {
+    int status = 0;
+    kill(pid, signal);
+    if (!ReapBefore(pid, After(2.0), &status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
+// fork + exec with stdout and stderr sent to the given files (or /dev/null).
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& outPath, const std::string& errPath, int keepFd) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    // Child: only async-signal-safe calls from here to exec.
+    int in = open("/dev/null", O_RDONLY);
+    int out =
+        open(outPath.empty() ? "/dev/null" : outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err =
+        open(errPath.empty() ? "/dev/null" : errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd = 3; fd < 1024; fd++)
+        if (fd != keepFd)
+            close(fd);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+}
+
+} // namespace
+
+std::vector<std::string> EnvironmentWithDisplay(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; e++)
+        if (strncmp(*e, "DISPLAY=", 8) != 0)
+            env.push_back(*e);
+    if (!display.empty())
+        env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string TempPath() {
+    char name[] = "/tmp/kandrel-window-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0)
+        return "";
+    close(fd);
+    return name;
+}
+
+bool IsGameTitle(Display* display, Window w) {
+    char* name = nullptr;
+    bool yes = XFetchName(display, w, &name) && name && strcmp(name, "Kandrel") == 0;
+    if (name)
+        XFree(name);
+    return yes;
+}
+
+} // namespace
+
+void PauseMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+Rgb Shot::At(int x, int y) const {
+    uint32_t p = px[y * w + x];
+    return Rgb{int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+}
+
+bool Shot::Is(int x, int y, Rgb c) const {
+    Rgb p = At(x, y);
+    return p.r == c.r && p.g == c.g && p.b == c.b;
+}
+
+GameWindow::~GameWindow() {
+    StopGame();
+    StopServer();
+    if (!stderrPath.empty())
+        unlink(stderrPath.c_str());
+}
+
+bool GameWindow::StartServer(std::string* why) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *why = "no pipe for -displayfd";
+        return false;
+    }
+    std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
+                                     "-screen",       "0",          "1024x768x24",
+                                     "-nolisten",     "tcp"};
+    xvfb = Spawn(argv, EnvironmentWithDisplay(""), "", "", fds[1]);
+    close(fds[1]);
+
+    // Xvfb writes its display number and a newline once it accepts connections.
+    std::string number;
+    Clock::time_point deadline = After(10.0);
+    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+        pollfd p = {fds[0], POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+            char buf[16];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            number.append(buf, size_t(n));
+        }
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        *why = "Xvfb did not report a display (is the package xvfb installed?)";
+        return false;
+    }
+    displayName = ":" + number.substr(0, number.find('\n'));
+
+    display = XOpenDisplay(displayName.c_str());
+    if (!display) {
+        *why = "cannot connect to Xvfb on " + displayName;
+        return false;
+    }
+    XSetErrorHandler(IgnoreXError);
+    // The library follows the pointer by its motion from where it was last seen and
+    // takes its true position only when it enters the window. Keep it outside the
+    // window until the first move, so that the first move enters it.
+    MoveTo(1023, 767);
+    int event, error, major, minor;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        *why = "the X server has no XTest extension";
+        return false;
+    }
+    return true;
+}
+
+bool GameWindow::StartGame(const std::string& path, std::string* why) {
+    stderrPath = TempPath();
+    game = Spawn({path}, EnvironmentWithDisplay(displayName), "", stderrPath, -1);
+    if (game < 0) {
+        *why = "cannot start " + path;
+        return false;
+    }
+    return true;
+}
+
+Window GameWindow::FindGameWindow() {
+    Window root = DefaultRootWindow(display), parent, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return 0;
+    // Without a window manager the game's window is a mapped child of the root.
+    for (unsigned int i = 0; i < count && !found; i++) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+            IsGameTitle(display, children[i]))
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool GameWindow::WaitForWindow(double seconds, std::string* why) {
+    Clock::time_point deadline = After(seconds);
+    while (!window && Clock::now() < deadline) {
+        if (!GameRunning()) {
+            *why = "the game ended before its window appeared: " + GameStderr();
+            return false;
+        }
+        window = FindGameWindow();
+        if (!window)
+            PauseMs(20);
+    }
+    if (!window) {
+        *why = "no mapped window titled \"Kandrel\" appeared";
+        return false;
+    }
+    // With no window manager the keys go where the pointer is; give them to the
+    // game's window whatever the pointer does.
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    // The first frame is there once the grid line between columns 0 and 1 is.
+    bool drawn = WaitFor(
+        [](const Shot& s) {
+            return s.w >= 560 && s.h >= 480 && s.Is(79, 300, Rgb{255, 255, 255});
+        },
+        std::chrono::duration<double>(deadline - Clock::now()).count());
+    if (!drawn)
+        *why = "the window shows no grid";
+    return drawn;
+}
+
+void GameWindow::MoveTo(int x, int y) {
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XFlush(display);
+}
+
+void GameWindow::Press(int button) {
+    XTestFakeButtonEvent(display, unsigned(button), True, CurrentTime);
+    XFlush(display);
+}
+
+void GameWindow::Release(int button) {
+    XTestFakeButtonEvent(display, unsigned(button), False, CurrentTime);
+    XFlush(display);
+}
+
+void GameWindow::Click(int x, int y, int button) {
+    MoveTo(x, y);
+    // The library reads X events about every 10 ms and the game looks at the
+    // button once a frame: give each state a few of both before the next.
+    PauseMs(30);
+    Press(button);
+    PauseMs(80);
+    Release(button);
+    PauseMs(50);
+}
+
+void GameWindow::KeyDown(unsigned long keysym) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), True, CurrentTime);
+    XFlush(display);
+}
+
+void GameWindow::KeyUp(unsigned long keysym) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), False, CurrentTime);
+    XFlush(display);
+}
+
+void GameWindow::TapKey(unsigned long keysym, int holdMs) {
+    KeyDown(keysym);
+    PauseMs(holdMs);
+    KeyUp(keysym);
+    PauseMs(50);
+}
+
+void GameWindow::SendClose() {
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
+}
+
+Shot GameWindow::Grab() {
+    Shot shot;
+    XWindowAttributes a;
+    if (!window || !XGetWindowAttributes(display, window, &a))
+        return shot;
+    XImage* image =
+        XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image)
+        return shot;
+    shot.w = a.width;
+    shot.h = a.height;
+    shot.px.resize(size_t(shot.w) * size_t(shot.h));
+    // Xvfb's 24-bit TrueColor screen keeps red, green and blue in the usual masks;
+    // a pixel read straight from the rows is much cheaper than XGetPixel.
+    bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                  image->red_mask == 0xFF0000 && image->blue_mask == 0xFF;
+    for (int y = 0; y < shot.h; y++) {
+        const char* row = image->data + size_t(y) * size_t(image->bytes_per_line);
+        for (int x = 0; x < shot.w; x++) {
+            uint32_t p;
+            if (direct)
+                memcpy(&p, row + 4 * x, 4);
+            else
+                p = uint32_t(XGetPixel(image, x, y));
+            shot.px[size_t(y) * size_t(shot.w) + size_t(x)] = p & 0xFFFFFF;
+        }
+    }
+    XDestroyImage(image);
+    return shot;
+}
+
+bool GameWindow::WaitFor(const std::function<bool(const Shot&)>& ok, double seconds, Shot* last) {
+    Clock::time_point deadline = After(seconds);
+    for (;;) {
+        Shot s = Grab();
+        bool yes = s.w > 0 && ok(s);
+        if (last)
+            *last = std::move(s);
+        if (yes)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        PauseMs(10);
+    }
+}
+
+bool GameWindow::WaitForExit(double seconds, int* status) {
+    if (game < 0)
+        return false;
+    if (!ReapBefore(game, After(seconds), status))
+        return false;
+    game = -1;
+    window = 0;
+    return true;
+}
+
+bool GameWindow::GameRunning() {
+    int status;
+    if (game < 0)
+        return false;
+    if (waitpid(game, &status, WNOHANG) == game) {
+        game = -1;
+        return false;
+    }
+    return true;
+}
+
+std::string GameWindow::GameStderr() {
+    return stderrPath.empty() ? "" : ReadFile(stderrPath);
+}
+
+void GameWindow::StopGame() {
+    if (game > 0)
+        KillAndReap(game, SIGKILL);
+    game = -1;
+    window = 0;
+}
+
+void GameWindow::StopServer() {
+    if (display) {
+        XCloseDisplay(display);
+        display = nullptr;
+    }
+    if (xvfb > 0)
+        KillAndReap(xvfb, SIGTERM);
+    xvfb = -1;
+}
+
+bool RunProgram(const std::string& path, const std::vector<std::string>& env, double seconds,
+                int* status, std::string* err) {
+    std::string errPath = TempPath();
+    pid_t pid = Spawn({path}, env, "", errPath, -1);
+    bool ended = ReapBefore(pid, After(seconds), status);
+    if (!ended)
+        KillAndReap(pid, SIGKILL);
+    *err = ReadFile(errPath);
+    unlink(errPath.c_str());
+    return ended;
+}

@@ -1,0 +1,87 @@
+// Runs the real game on an X server of its own (Xvfb) and drives it the way a
+// player does: pointer moves, held button presses and key presses sent through
+// XTest, the picture read back from the window with XGetImage. Whatever happens
+// in a test, the destructor kills and reaps the game and the server.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Rgb {
+    int r, g, b;
+};
+
+// One picture of the game's window.
+struct Shot {
+    int w = 0;
+    int h = 0;
+    std::vector<uint32_t> px; // 0xRRGGBB, row after row
+
+    Rgb At(int x, int y) const;
+    bool Is(int x, int y, Rgb c) const;
+};
+
+class GameWindow {
+  public:
+    GameWindow() = default;
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Starts Xvfb on a display number of its own choosing and connects to it.
+    bool StartServer(std::string* why);
+    // Starts the program at path on that server, its stderr kept for GameStderr.
+    bool StartGame(const std::string& path, std::string* why);
+    // Waits until the game's window is mapped and its first frame (the grid) is drawn.
+    bool WaitForWindow(double seconds, std::string* why);
+
+    void MoveTo(int x, int y);
+    // Press, hold, release: a press and release sent back to back fall between
+    // two of the library's input polls and would never be seen.
+    void Click(int x, int y, int button = 1);
+    void Press(int button);
+    void Release(int button);
+    // keysym from X11/keysym.h, e.g. XK_space, XK_Escape.
+    void TapKey(unsigned long keysym, int holdMs = 80);
+    void KeyDown(unsigned long keysym);
+    void KeyUp(unsigned long keysym);
+    // Asks the window to close as a window manager's close button does.
+    void SendClose();
+
+    Shot Grab();
+    // Grabs pictures until one satisfies ok or the time is up; the last one lands in *last.
+    bool WaitFor(const std::function<bool(const Shot&)>& ok, double seconds, Shot* last = nullptr);
+
+    // True once the game has ended within the time; *status is waitpid's status.
+    bool WaitForExit(double seconds, int* status);
+    bool GameRunning();
+    std::string GameStderr();
+
+  private:
+    pid_t xvfb = -1;
+    pid_t game = -1;
+    Display* display = nullptr;
+    Window window = 0;
+    std::string displayName;
+    std::string stderrPath;
+
+    Window FindGameWindow();
+    void StopGame();
+    void StopServer();
+};
+
+// Sleeps for ms milliseconds; for the pacing of input only, never to wait for a result.
+void PauseMs(int ms);
+
+// The test's own environment with DISPLAY set to display, or without DISPLAY when it is empty.
+std::vector<std::string> EnvironmentWithDisplay(const std::string& display);
+
+// Runs path with the given environment and no X server; true when it ended within
+// the time, with its status and its standard error.
+bool RunProgram(const std::string& path, const std::vector<std::string>& env, double seconds,
+                int* status, std::string* err);
