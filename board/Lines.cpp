@@ -55,57 +55,37 @@ static void FillValues(Tables* t, int start, int length, int weight) {
     }
 }
 
-static const int kRowTable = 0;                            // 7 cells
-static const int kColumnTable = 16384;                     // 6 cells, 4 weights
-static const int kDiagonalTable[3] = {32768 + 4096 + 1024, // 4 cells
-                                      32768 + 4096,        // 5 cells
-                                      32768};              // 6 cells
-
-// Records a line and, in each of its cells, the index bits a disc there sets.
-// Cell k of a falling diagonal is read back as bit length - 1 - k (see LineBits).
-static void AddLine(Tables* t, int index, int x, int y, int dx, int dy, int length, int table) {
-    int step = dx * 7 + dy;
-    uint64_t cells = 0;
-    for (int k = 0; k < length; k++)
-        cells |= uint64_t(1) << (k * step);
-    t->line[index] = Line{x * 7 + y, step, length, table, cells};
-    for (int k = 0; k < length; k++) {
-        int bit = dy == -1 ? length - 1 - k : k;
-        CellLines& cl = t->cell[x + k * dx][y + k * dy];
+// Records, in each cell of a line, the index bits a disc there sets. Cell k of
+// a falling diagonal is read back as bit length - 1 - k (see LineBits).
+static void AddCells(Tables* t, int index) {
+    const Line& l = t->line[index];
+    for (int k = 0; k < l.length; k++) {
+        int bit = l.step == 6 ? l.length - 1 - k : k;
+        int cell = l.first + k * l.step; // column * 7 + row
+        CellLines& cl = t->cell[cell / 7][cell % 7];
         cl.line[cl.count] = index;
-        cl.bit[0][cl.count] = 1 << (length + bit);
+        cl.bit[0][cl.count] = 1 << (l.length + bit);
         cl.bit[1][cl.count] = 1 << bit;
         cl.count++;
     }
 }
 
 static Tables Build() {
-    Tables t{};
-    FillValues(&t, kRowTable, 7, 0);
+    Tables tables{};
+    Tables* t = &tables;
+    FillValues(t, kRowTable, 7, 0);
     for (int w = 0; w < 4; w++)
-        FillValues(&t, kColumnTable + w * 4096, 6, w);
+        FillValues(t, kColumnTable + w * 4096, 6, w);
     for (int length = 4; length <= 6; length++)
-        FillValues(&t, kDiagonalTable[length - 4], length, 0);
-
-    for (int x = 0; x < 7; x++) {
-        int weight = 3 - (x > 3 ? x - 3 : 3 - x);
-        AddLine(&t, kColumns + x, x, 0, 0, 1, 6, kColumnTable + weight * 4096);
+        FillValues(t, kDiagonalTable[length - 4], length, 0);
+    for (int i = 0; i < kLines; i++) {
+        t->line[i] = kLineSet.line[i];
+        AddCells(t, i);
     }
-    for (int y = 0; y < 6; y++)
-        AddLine(&t, kRows + y, 0, y, 1, 0, 7, kRowTable);
-    // Diagonals of four cells or more: rising from (0, 2), (0, 1), (0, 0), (1, 0),
-    // (2, 0), (3, 0); falling from (0, 3), (0, 4), (0, 5), (1, 5), (2, 5), (3, 5).
-    const int starts[6][2] = {{0, 2}, {0, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}};
-    const int lengths[6] = {4, 5, 6, 6, 5, 4};
-    for (int i = 0; i < 6; i++) {
-        int table = kDiagonalTable[lengths[i] - 4];
-        AddLine(&t, kRising + i, starts[i][0], starts[i][1], 1, 1, lengths[i], table);
-        AddLine(&t, kFalling + i, starts[i][0], 5 - starts[i][1], 1, -1, lengths[i], table);
-    }
-    return t;
+    return tables;
 }
 
-const Tables& GetTables() {
+const Tables& BuildTables() {
     static const Tables tables = Build(); // built once, thread-safe, by the first caller
     return tables;
 }

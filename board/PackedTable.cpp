@@ -4,18 +4,10 @@
 #include <cassert>
 #include <cstring>
 
-static const uint64_t kKeyMask = (uint64_t(1) << 49) - 1;
-static const int kValueOffset = 16384; // values -16384..16383 fit the 15 high bits
-
 PackedTable::PackedTable() : slots(nullptr), shift(64), size(0), count(0) {}
 
 PackedTable::~PackedTable() {
     delete[] slots;
-}
-
-// Fibonacci hashing: the high bits of the product depend on every bit of the key.
-size_t PackedTable::IndexOf(uint64_t key) const {
-    return size_t((key * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
 bool PackedTable::Find(uint64_t key, int* value) const {
@@ -26,24 +18,23 @@ bool PackedTable::Find(uint64_t key, int* value) const {
         if (slot == 0)
             return false;
         if ((slot & kKeyMask) == key) {
-            *value = int(slot >> 49) - kValueOffset;
+            *value = ValueOf(slot);
             return true;
         }
     }
 }
 
 void PackedTable::Insert(uint64_t key, int value) {
+    uint64_t* slot = Slot(key);
+    if (IsFree(*slot))
+        Fill(slot, key, value);
+}
+
+void PackedTable::Fill(uint64_t* slot, uint64_t key, int value) {
+    assert(slot >= slots && slot < slots + size && IsFree(*slot));
     assert(key != 0 && (key & ~kKeyMask) == 0);
     assert(value >= -kValueOffset && value < kValueOffset);
-    // At most three quarters full, so probes stay short and always meet a free
-    // slot; a first reply's 21,900 scores then fit 32,768 slots (256 KiB).
-    if ((count + 1) * 4 > size * 3)
-        Grow();
-    size_t i = IndexOf(key);
-    for (; slots[i] != 0; i = (i + 1) & (size - 1))
-        if ((slots[i] & kKeyMask) == key)
-            return;
-    slots[i] = key | (uint64_t(value + kValueOffset) << 49);
+    *slot = key | (uint64_t(value + kValueOffset) << 49);
     count++;
 }
 

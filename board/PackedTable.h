@@ -8,6 +8,7 @@
 // and on this machine fresh pages cost more than the probing itself.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,12 +29,36 @@ class PackedTable {
 
     bool Find(uint64_t key, int* value) const;
     void Insert(uint64_t key, int value); // a key already held is left alone
-    void Clear();                         // forgets every entry, frees the memory
+
+    // Find and Insert in one probe, for a caller that computes the value only on
+    // a miss: the slot that holds the key, or the free slot where it belongs.
+    // Room for one more entry is made first, so the slot stays valid until Fill
+    // or the next change of the table. Inline, as Rate probes for every position.
+    uint64_t* Slot(uint64_t key) {
+        assert(key != 0 && (key & ~kKeyMask) == 0);
+        // At most three quarters full, so probes stay short and always meet a free
+        // slot; a first reply's 21,900 scores then fit 32,768 slots (256 KiB).
+        if ((count + 1) * 4 > size * 3)
+            Grow();
+        size_t i = IndexOf(key);
+        for (; slots[i] != 0; i = (i + 1) & (size - 1))
+            if ((slots[i] & kKeyMask) == key)
+                break;
+        return &slots[i];
+    }
+    static bool IsFree(uint64_t slot) { return slot == 0; }
+    static int ValueOf(uint64_t slot) { return int(slot >> 49) - kValueOffset; }
+    void Fill(uint64_t* slot, uint64_t key, int value); // *slot must be free
+    void Clear();                                       // forgets every entry, frees the memory
     size_t Size() const { return count; }
 
   private:
+    static constexpr int kValueOffset = 16384; // values -16384..16383 fit the 15 high bits
+    static constexpr uint64_t kKeyMask = (uint64_t(1) << 49) - 1;
+
     void Grow();
-    size_t IndexOf(uint64_t key) const;
+    // Fibonacci hashing: the high bits of the product depend on every bit of the key.
+    size_t IndexOf(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift); }
 
     uint64_t* slots; // key in bits 0..48, value + 16384 in bits 49..63; 0 is a free slot
     int shift;       // 64 - log2(slot count)
