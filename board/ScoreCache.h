@@ -33,7 +33,6 @@ class ScoreCache {
     size_t Size() const;
 
     // The search's way in, for gravity positions by their packed key.
-    bool FindPacked(uint64_t key, int* score) const { return packed.Find(key, score); }
     void InsertPacked(uint64_t key, int score) { packed.Insert(key, score); }
     // Rate's way in: one probe for the lookup and the entry that follows a miss
     // (see PackedTable::Slot).
