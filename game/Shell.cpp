@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "Clock.h"
+#include "Desktop.h"
 #include "Effects.h"
 
 BITMAP* page[2] = {nullptr, nullptr};
@@ -112,8 +113,9 @@ void HandOver(Kandrel* game) {
     Kandrel::DoAsync(game);
 }
 
+// A stop asked for by the system must not wait for a key that may never come up.
 void WaitForSpaceRelease() {
-    while (key[KEY_SPACE])
+    while (key[KEY_SPACE] && !DesktopStopRequested())
         SpaceWaitStep();
 }
 
@@ -151,13 +153,16 @@ void CloseButton() {
     closeRequested = true;
 }
 
-// Says on standard error why the game cannot start, with the library's own
-// reason when it has one.
+// Tells the player why the game cannot start, with the library's own reason
+// when it has one.
 bool Fail(const char* why) {
+    char line[512];
     if (allegro_error[0])
-        std::fprintf(stderr, "kandrel: cannot open the window: %s (%s)\n", why, allegro_error);
+        std::snprintf(line, sizeof line, "kandrel: cannot open the window: %s (%s)", why,
+                      allegro_error);
     else
-        std::fprintf(stderr, "kandrel: cannot open the window: %s\n", why);
+        std::snprintf(line, sizeof line, "kandrel: cannot open the window: %s", why);
+    DesktopFailure(line);
     return false;
 }
 
@@ -180,6 +185,7 @@ bool StartUp(BITMAP*& temp) {
         return Fail("no 560 x 480 window in 32-bit colour");
     set_window_title("Kandrel");
     set_close_button_callback(CloseButton);
+    DesktopWindowOpen();
     if (!MakePages()) {
         DestroyPages();
         return Fail("out of memory for the pages");

@@ -1,10 +1,13 @@
 // Kandrel: four in a row against the computer. main starts the window, runs
-// one frame after another until Esc or the close button, and tidies up.
+// one frame after another until Esc, the close button or a stop signal, and
+// tidies up.
 #include "Clock.h"
+#include "Desktop.h"
 #include "Effects.h"
 #include "Shell.h"
 
 int main() {
+    DesktopStart();
     BITMAP* temp;
     if (!StartUp(temp))
         return 1;
@@ -15,7 +18,7 @@ int main() {
     double now;
     double dt;
 
-    while (!key[KEY_ESC] && !closeRequested) {
+    while (!key[KEY_ESC] && !closeRequested && !DesktopStopRequested()) {
         now = ElapsedMilliseconds();
         dt = FrameTime(now, oldtime);
         DrawFrame(page[ipage], game, temp, dt);
@@ -27,6 +30,7 @@ int main() {
     }
 
     ShutDown(game, temp);
+    DesktopEnd(); // does not come back when a signal stopped the game
     return 0;
 }
 END_OF_MAIN()

@@ -1,0 +1,20 @@
+// What the game needs of the desktop it runs on, around the graphics library:
+// set-up before the library starts, once the window is open, a way for the
+// system to ask the game to stop, the way a start-up failure reaches the
+// player, and the last step of the program. One source per desktop:
+// DesktopX11.cpp (Linux) and DesktopWindows.cpp; CMake picks the one that fits.
+#pragma once
+
+// First thing in main, before the library starts.
+void DesktopStart();
+// Once the window is open and the mouse installed.
+void DesktopWindowOpen();
+// True once the system has asked the game to end (on Linux a SIGINT, SIGTERM or
+// SIGHUP). The frame loop then ends as if Esc had been pressed.
+bool DesktopStopRequested();
+// Tells the player, as this desktop's programs do, why the game cannot start:
+// one line, without its newline.
+void DesktopFailure(const char* line);
+// Last thing in main, after everything is freed. When a signal stopped the game
+// the process ends by that same signal here, so that whoever started it sees why.
+void DesktopEnd();

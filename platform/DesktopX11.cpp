@@ -1,0 +1,119 @@
+// The game on Linux and X11. Three things the library does not do well enough:
+// - It catches SIGINT, SIGTERM and SIGHUP and tears itself down right in the
+//   handler while the main thread is still drawing, which crashes. Here these
+//   signals only set a flag; the frame loop ends as on Esc, the normal shutdown
+//   runs, and then the process ends by the same signal.
+// - When the X server goes away, Xlib's default handler calls exit() on the
+//   library's input thread, and the library's atexit teardown then races the
+//   drawing thread (a crash or a hang). Here the game says so and ends at once:
+//   it keeps no state, so nothing is lost.
+// - It learns the pointer's position only from motion, so a window that opens
+//   under a still pointer would put the cursor disc (and the first click) at the
+//   window's centre. Here the position is asked for once the window is open.
+#include <allegro.h>
+#include <signal.h>
+#include <unistd.h>
+#include <xalleg.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "Desktop.h"
+
+namespace {
+
+const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The signal that asked the game to end, 0 while none has. Written by the handler.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+sigset_t StopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : stopSignals)
+        sigaddset(&set, s);
+    return set;
+}
+
+// Async-signal-safe: a lock-free store and nothing else.
+void RememberStop(int signal) {
+    stopSignal.store(signal);
+}
+
+// Replaces the handlers the library installed in allegro_init.
+void CatchStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = RememberStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : stopSignals)
+        sigaction(s, &action, nullptr);
+}
+
+// Xlib calls this when the connection to the server is gone; it must not return.
+// It may run on the library's input thread while the main thread draws, so it
+// ends the process with _exit: the library's atexit teardown would touch the
+// dead connection and the bitmaps the main thread is using.
+int LostDisplay(Display*) {
+    static const char line[] = "kandrel: lost the connection to the display\n";
+    ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    (void)written; // nothing more can be done about a failed write here
+    _exit(1);
+}
+
+// The library's input thread reads X events under the library's own lock
+// (XLOCK), so the query takes that lock too. position_mouse takes it itself,
+// so it must be called after XUNLOCK, or it waits for ever.
+void TakePointerPosition() {
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned int buttons;
+    XLOCK();
+    Bool onScreen =
+        XQueryPointer(_xwin.display, _xwin.window, &root, &child, &rootX, &rootY, &x, &y, &buttons);
+    XUNLOCK();
+    if (onScreen && x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H)
+        position_mouse(x, y);
+}
+
+} // namespace
+
+// The library's threads are made in allegro_init and inherit this mask, so the
+// stop signals reach only the main thread, and only once our handlers are in:
+// one that comes during start-up waits until then instead of meeting the
+// library's handler.
+void DesktopStart() {
+    sigset_t set = StopSignalSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void DesktopWindowOpen() {
+    CatchStopSignals();
+    sigset_t set = StopSignalSet();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    XSetIOErrorHandler(LostDisplay);
+    TakePointerPosition();
+}
+
+bool DesktopStopRequested() {
+    return stopSignal.load() != 0;
+}
+
+void DesktopFailure(const char* line) {
+    std::fprintf(stderr, "%s\n", line);
+}
+
+// allegro_exit puts back the handlers that were there before the library
+// started (the default ones), so raising the signal then ends the process by it.
+void DesktopEnd() {
+    int signal = stopSignal.load();
+    if (signal == 0)
+        return;
+    allegro_exit();
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
