@@ -385,6 +385,23 @@ std::string GameWindow::GameStderr() {
     return stderrPath.empty() ? "" : ReadFile(stderrPath);
 }
 
+void GameWindow::SignalGame(int signal) {
+    if (game > 0)
+        kill(game, signal);
+}
+
+void GameWindow::KillServer() {
+    if (display) {
+        // The connection dies with the server; closing it first keeps Xlib quiet here.
+        XCloseDisplay(display);
+        display = nullptr;
+    }
+    if (xvfb > 0)
+        KillAndReap(xvfb, SIGKILL);
+    xvfb = -1;
+    window = 0;
+}
+
 void GameWindow::StopGame() {
     if (game > 0)
         KillAndReap(game, SIGKILL);

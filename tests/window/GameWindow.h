@@ -61,6 +61,10 @@ class GameWindow {
     bool WaitForExit(double seconds, int* status);
     bool GameRunning();
     std::string GameStderr();
+    // Sends a signal to the running game, as a terminal or a session manager does.
+    void SignalGame(int signal);
+    // Kills the X server under the game, as a display that goes away does.
+    void KillServer();
 
   private:
     pid_t xvfb = -1;
