@@ -1,0 +1,157 @@
+// The ways a running game can be ended from outside, in a real X server: a
+// stop signal (Ctrl-C in a terminal, a kill, a closed terminal) and an X
+// server that goes away. And where the first click lands when the window
+// opens under a pointer that does not move.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "GameWindow.h"
+#include "Picture.h"
+#include "Play.h"
+
+namespace {
+
+// Generous: the sanitizer builds start and run the game several times slower.
+const double startSeconds = 20;
+
+// What a game is doing when the end comes; each run of a signal takes the next.
+enum class Moment { Idle, JustClicked, SpaceHeld };
+const Moment moments[] = {Moment::Idle, Moment::JustClicked, Moment::SpaceHeld};
+
+const char* Describe(Moment m) {
+    switch (m) {
+    case Moment::Idle:
+        return "idle";
+    case Moment::JustClicked:
+        return "just after a click";
+    case Moment::SpaceHeld:
+        return "while Space is held";
+    }
+    return "?";
+}
+
+void StartGame(GameWindow& w) {
+    std::string why;
+    ASSERT_TRUE(w.StartServer(&why)) << why;
+    ASSERT_TRUE(w.StartGame(KANDREL_PATH, &why)) << why;
+    ASSERT_TRUE(w.WaitForWindow(startSeconds, &why)) << why;
+}
+
+void Reach(GameWindow& w, Moment m) {
+    if (m == Moment::JustClicked) {
+        w.Click(CellX(3), 20);
+    } else if (m == Moment::SpaceHeld) {
+        // The game stands still in its wait for Space to come up.
+        w.KeyDown(XK_space);
+        PauseMs(100);
+    }
+}
+
+// A crash or a sanitizer's report shows on standard error.
+void ExpectQuietStderr(const std::string& err) {
+    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Shutting down Allegro"), std::string::npos) << err;
+}
+
+TEST(Ending, StopSignalEndsTheGameCleanlyAndThenByThatSignal) {
+    // The fault this guards against was a race with the drawing thread: each
+    // signal is sent several times, at different moments of play.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (Moment m : moments) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + ", " + Describe(m));
+            GameWindow w;
+            ASSERT_NO_FATAL_FAILURE(StartGame(w));
+            Reach(w, m);
+            w.SignalGame(signal);
+            int status = 0;
+            ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
+            // A shell reports this as 128 + the signal's number (130, 143, 129).
+            ASSERT_TRUE(WIFSIGNALED(status))
+                << "ended with status " << WEXITSTATUS(status) << ": " << w.GameStderr();
+            EXPECT_EQ(WTERMSIG(status), signal) << w.GameStderr();
+            EXPECT_FALSE(WCOREDUMP(status));
+            ExpectQuietStderr(w.GameStderr());
+        }
+    }
+}
+
+// The game ends at once from whichever thread notices the lost server. A worker
+// that has finished but not yet been waited for is then no leak (the process is
+// gone), yet ThreadSanitizer would report it; it keeps its other checks.
+class NoThreadLeakReports {
+  public:
+    NoThreadLeakReports() {
+        const char* old = getenv("TSAN_OPTIONS");
+        saved = old ? old : "";
+        had = old != nullptr;
+        setenv("TSAN_OPTIONS", (saved + " report_thread_leaks=0").c_str(), 1);
+    }
+    ~NoThreadLeakReports() {
+        if (had)
+            setenv("TSAN_OPTIONS", saved.c_str(), 1);
+        else
+            unsetenv("TSAN_OPTIONS");
+    }
+
+  private:
+    std::string saved;
+    bool had;
+};
+
+TEST(Ending, LostDisplayEndsTheGameWithAMessageAndStatusOne) {
+    NoThreadLeakReports quiet;
+    double slowest = 0;
+    for (Moment m : {Moment::Idle, Moment::JustClicked, Moment::Idle}) {
+        SCOPED_TRACE(Describe(m));
+        GameWindow w;
+        ASSERT_NO_FATAL_FAILURE(StartGame(w));
+        Reach(w, m);
+        auto killed = std::chrono::steady_clock::now();
+        w.KillServer();
+        int status = 0;
+        // Within a second in the plain build; the sanitizer builds get more room.
+        ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs without its display";
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+        ASSERT_TRUE(WIFEXITED(status))
+            << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(w.GameStderr(), "kandrel: lost the connection to the display\n");
+        slowest = std::max(slowest, seconds);
+    }
+    RecordProperty("slowest_seconds", std::to_string(slowest));
+}
+
+TEST(Ending, FirstClickWithoutMotionLandsInTheColumnUnderThePointer) {
+    GameWindow w;
+    std::string why;
+    ASSERT_TRUE(w.StartServer(&why)) << why;
+    // Over column 6 before the window opens, and still from then on.
+    const int x = CellX(6);
+    const int y = 20;
+    w.MoveTo(x, y);
+    ASSERT_TRUE(w.StartGame(KANDREL_PATH, &why)) << why;
+    ASSERT_TRUE(w.WaitForWindow(startSeconds, &why)) << why;
+    EXPECT_TRUE(w.WaitFor([&](const Shot& s) { return CursorSide(s, x, y) == Cell::Red; }, 5))
+        << "the cursor disc is not under the pointer";
+
+    w.Press(1);
+    PauseMs(80);
+    w.Release(1);
+    Shot s;
+    EXPECT_TRUE(
+        w.WaitFor([](const Shot& s) { return ReadCell(s, 6, 0, false) == Cell::Red; }, 20, &s))
+        << "no red disc in column 6";
+    for (int column = 0; column < 6; column++)
+        EXPECT_NE(ReadCell(s, column, 0, false), Cell::Red) << "red disc in column " << column;
+}
+
+} // namespace
