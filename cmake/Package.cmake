@@ -1,6 +1,6 @@
 # The Debian package (scripts/package.sh): everything the package holds beyond
-# the program and its desktop entry, and the settings CPack's DEB generator
-# needs. Only a build with KANDREL_PACKAGE=ON includes this file.
+# the program and the SVG icon (game/CMakeLists.txt), and the settings CPack's
+# DEB generator needs. Only a build with KANDREL_PACKAGE=ON includes this file.
 include(GNUInstallDirs)
 
 # AppStream wants the desktop entry named after the component's id.
