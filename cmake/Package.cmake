@@ -1,0 +1,76 @@
+# The Debian package (scripts/package.sh): everything the package holds beyond
+# the program and the SVG icon (game/CMakeLists.txt), and the settings CPack's
+# DEB generator needs. Only a build with KANDREL_PACKAGE=ON includes this file.
+include(GNUInstallDirs)
+
+# AppStream wants the desktop entry named after the component's id.
+set(KANDREL_APP_ID org.kandrel.Kandrel)
+set(KANDREL_MAINTAINER "The Kandrel authors <authors@kandrel.invalid>")
+
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(GZIP gzip REQUIRED)
+
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(staged ${PROJECT_BINARY_DIR}/packaging)
+set(icon ${PROJECT_SOURCE_DIR}/game/kandrel.svg)
+set(generated)
+
+# The PNG icons are drawn from the one SVG, so the two can never disagree.
+foreach(size 48 64 128)
+    set(png ${staged}/icons/${size}x${size}/kandrel.png)
+    add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}/icons/${size}x${size}
+        COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${icon}
+        DEPENDS ${icon}
+        COMMENT "Rendering the ${size} px icon")
+    list(APPEND generated ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# Debian wants manual pages and changelogs compressed, without a time stamp
+# (-n) so that the same sources give the same package.
+configure_file(${packaging}/kandrel.6.in ${staged}/kandrel.6 @ONLY)
+foreach(pair "${staged}/kandrel.6|kandrel.6.gz" "${packaging}/changelog|changelog.gz")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    add_custom_command(OUTPUT ${staged}/${to}
+        COMMAND ${GZIP} -9n -c ${from} > ${staged}/${to}
+        DEPENDS ${from}
+        COMMENT "Compressing ${to}")
+    list(APPEND generated ${staged}/${to})
+endforeach()
+add_custom_target(package_data ALL DEPENDS ${generated})
+
+install(FILES ${PROJECT_SOURCE_DIR}/game/kandrel.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${KANDREL_APP_ID}.desktop)
+install(FILES ${packaging}/${KANDREL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${staged}/kandrel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# GNUInstallDirs would name the folder after the project, Kandrel; Debian wants the package name.
+install(FILES ${packaging}/copyright ${staged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kandrel)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kandrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KANDREL_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four in a row against the computer")
+# CPack puts the summary above this as the first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Kandrel is the vertical four-in-a-row game on a board of seven columns and
+six rows. You play red and move first, the computer plays blue: click a
+column to drop a disc, and make an unbroken line of four in a row, a column
+or a diagonal before the computer does.
+The computer answers at once after a six-ply search that runs in the
+background while sparks follow the mouse cursor. Space takes back a disc,
+and the next click after a finished game starts a new one.]=])
+# Depends comes from the libraries the program really links (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# Debian's policy: directories 0755, control files 0644 whatever the umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

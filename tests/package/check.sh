@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Makes the Debian package and checks it the way a user's machine meets it: its
+# fields and file list, the desktop entry, the AppStream metadata, the manual
+# page, the copyright file and changelog, the program's hardening and lintian.
+# Then unpacks it into a temporary folder (it is never installed here) and
+# plays one move with the unpacked program on a private Xvfb. BUILD_DIR picks
+# the build directory that holds the window test harness (build).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${BUILD_DIR:-build}
+# The checking tools; /usr/bin/python3 because python3-debian belongs to Debian's Python.
+scripts/install-deps.sh lintian devscripts appstream man-db python3-debian
+
+echo "=== package"
+scripts/package.sh
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-deb/CMakeCache.txt)
+deb=dist/kandrel_${version}_amd64.deb
+id=org.kandrel.Kandrel
+failed=0
+fail() {
+    echo "FAIL: $*" >&2
+    failed=1
+}
+
+# The control fields: the values a user's apt relies on.
+while read -r field want; do
+    got=$(dpkg-deb -f "$deb" "$field")
+    [ "$got" = "$want" ] || fail "$field is '$got', expected '$want'"
+done <<END
+Package kandrel
+Version $version
+Architecture amd64
+Section games
+Priority optional
+END
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# Computed from the program by dpkg-shlibdeps: the Allegro runtime with a version.
+[[ $depends == *"liballegro4.4 (>= "* && $depends == *"libc6 (>= "* ]] ||
+    fail "Depends does not come from the program's libraries"
+
+# Exactly these files: a missing icon and a stray program in usr/bin both show here.
+want_files="usr/games/kandrel
+usr/share/applications/$id.desktop
+usr/share/doc/kandrel/changelog.gz
+usr/share/doc/kandrel/copyright
+usr/share/icons/hicolor/128x128/apps/kandrel.png
+usr/share/icons/hicolor/48x48/apps/kandrel.png
+usr/share/icons/hicolor/64x64/apps/kandrel.png
+usr/share/icons/hicolor/scalable/apps/kandrel.svg
+usr/share/man/man6/kandrel.6.gz
+usr/share/metainfo/$id.metainfo.xml"
+got_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)
+if [ "$got_files" != "$want_files" ]; then
+    fail "the package's files differ from the expected list:"
+    diff <(echo "$want_files") <(echo "$got_files") >&2 || true
+fi
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+
+# The menu entry: valid, starting the program in usr/games, with an icon in every size.
+entry=$root/usr/share/applications/$id.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate rejects $id.desktop"
+program=$(sed -n 's/^Exec=//p' "$entry")
+[ -x "$root/usr/games/$program" ] || fail "Exec=$program is not a program in usr/games"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no SVG icon named $icon"
+for size in 48 64 128; do
+    png=$root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png
+    file -b "$png" | grep -q "^PNG image data, $size x $size," ||
+        fail "$png is not a $size px PNG: $(file -b "$png")"
+done
+
+# AppStream: the file alone, then the tree, which also finds the desktop entry by the id.
+appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "appstreamcli rejects the metadata"
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli rejects the installed tree"
+
+# The manual page renders without a warning, as lintian renders it.
+warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+    man --warnings -E UTF-8 -l -Tutf8 -Z "$root/usr/share/man/man6/kandrel.6.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+
+# The copyright file parses as the machine-readable format and names the authors;
+# the changelog and the metadata's newest release are this version.
+/usr/bin/python3 - "$root/usr/share/doc/kandrel/copyright" <<'END' || fail "copyright file"
+import sys
+from debian.copyright import Copyright
+with open(sys.argv[1]) as f:
+    c = Copyright(f, strict=True)
+for p in c.all_files_paragraphs():
+    assert "the Kandrel authors" in p.copyright, p.files
+END
+changes=$(zcat "$root/usr/share/doc/kandrel/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$changes" = "$version" ] || fail "the changelog's newest entry is $changes, not $version"
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the AppStream metadata has no release $version"
+
+# Control flow protection is left out: hardening-check cannot see it on this machine.
+hardening-check --nocfprotection "$root/usr/games/kandrel" || fail "hardening-check"
+
+lint=$(lintian --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+[ -z "$lint" ] || echo "$lint"
+! grep -q '^E: ' <<<"$lint" || fail "lintian reports errors"
+
+echo "=== the unpacked program on Xvfb"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target package_window_test
+KANDREL_PROGRAM=$root/usr/games/kandrel "$build"/tests/package/package_window_test || fail "the unpacked game"
+
+[ "$failed" -eq 0 ] || exit 1
+echo "the package $deb passes its checks"
