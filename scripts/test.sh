@@ -19,3 +19,4 @@ suite() {
 suite build
 suite build-asan -DKANDREL_SANITIZE=address -DKANDREL_BENCH=OFF
 suite build-tsan -DKANDREL_SANITIZE=thread -DKANDREL_BENCH=OFF
+scripts/windows.sh

@@ -16,6 +16,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config, too, sees only the Windows libraries there (Allegro's allegro.pc).
+# CMake's test projects read this file again, in the same process: they are
+# given the folder too, or they would point pkg-config elsewhere.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KANDREL_WINDOWS_DEPS)
+if(KANDREL_WINDOWS_DEPS)
+    set(ENV{PKG_CONFIG_LIBDIR} ${KANDREL_WINDOWS_DEPS}/lib/pkgconfig)
+    set(ENV{PKG_CONFIG_PATH} "")
+endif()
 
 # Every program carries its C and C++ runtimes and the thread library inside
 # it, so that a player needs no DLL beside kandrel.exe.
