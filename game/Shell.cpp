@@ -43,9 +43,9 @@ const int rows = 6;        // board height in cells
 const int discRadius = 32; // a disc leaves 8 pixels of its cell free all round
 const int cursorRadius = 16;
 const double refreshPeriod = 1000.0 / 60; // ms; X11 cannot tell the real rate
-// A flip that only shows a page takes well under a millisecond (X11) or about
-// one (Wine); one that waits for the refresh takes part of a refresh period,
-// a few milliseconds even at 240 Hz.
+// A flip that only shows a page takes well under a millisecond (X11; about
+// 0.15 ms under Wine); one that waits for the refresh takes part of a refresh
+// period, a few milliseconds even at 240 Hz.
 const long long waitingFlipMs = 2;
 
 // The refresh tick (ms) at which the last frame was shown.
