@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Clock.h"
 #include "Effects.h"
 #include "GameTest.h"
+#include "HighMemory.h"
 
 namespace {
 
@@ -148,6 +150,30 @@ TEST_F(FrameTest, GameOverWashesTheBoardOutUnderItsMessage) {
         EXPECT_EQ(At(dest, mouse_x, mouse_y), red);
         ExpectText("Fps: 62", 0, 0, white);
     }
+}
+
+// A 64-bit program's memory may lie above 4 GB, where an address kept in a
+// 32-bit long (as on 64-bit Windows) loses its top: a frame drawn into a page
+// there, its texts too, is the same as one drawn into any other page.
+TEST_F(FrameTest, APageAboveFourGigabytesGetsTheSameFrame) {
+    const int w = 560, h = 480;
+    HighMemory high(size_t(w) * h * sizeof(uint32_t));
+    ASSERT_NE(high.Bytes(), nullptr);
+    ASSERT_GT(uintptr_t(high.Bytes()), uintptr_t(0xFFFFFFFFu));
+    BITMAP* page = create_bitmap(w, h);
+    for (int y = 0; y < h; y++)
+        page->line[y] = high.Bytes() + size_t(y) * w * sizeof(uint32_t);
+
+    game->field[2][0] = 1;
+    gameover = 1; // the result message as well as the frame rate
+    DrawFrame(dest, game, temp, 0.016);
+    DrawFrame(page, game, temp, 0.016);
+    int differ = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            differ += getpixel(page, x, y) != getpixel(dest, x, y);
+    EXPECT_EQ(differ, 0);
+    destroy_bitmap(page); // frees the bitmap's own pixels, which it no longer uses
 }
 
 TEST_F(FrameTest, CursorDiscShowsTheSideToMove) {
