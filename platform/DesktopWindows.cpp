@@ -1,11 +1,14 @@
-// The game on Windows. Two things differ from Linux:
+// The game on Windows. What differs from Linux:
 // - Sleep(1) lasts up to a whole system timer tick (15.6 ms by default), which
 //   would make the frame pace and the 1 ms waits of the game lumpy. The timer
 //   resolution is raised to 1 ms while the game runs and put back at its end.
 // - A Windows program has no terminal to write to: start-up failures show in
 //   a message box, through the library's own allegro_message.
-// There are no stop signals: the window's close button and Esc end the game,
-// and the library sees nothing of the pointer that it does not ask for itself.
+// - The game goes on while another window is in front, as on Linux.
+// - The process ends in DesktopEnd, without the library's own teardown.
+// There are no stop signals: the window's close button and Esc end the game.
+// The library reads the pointer's position itself (GetCursorPos), so a window
+// that opens under a still pointer needs no help here.
 #include <allegro.h>
 #include <winalleg.h>
 
