@@ -57,7 +57,7 @@ double RefreshTick(double now, double shown);
 
 // How long the latest page flips took, in whole milliseconds, newest over oldest.
 struct FlipTimes {
-    static const int kept = 9;
+    static constexpr int kept = 9;
     long long ms[kept] = {};
     int count = 0; // how many have been taken, up to `kept`
     int next = 0;  // where the next one goes
