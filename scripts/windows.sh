@@ -55,16 +55,19 @@ fetch_allegro() {
         -o "Dir::Etc::sourceparts=$apt/sources.list.d"
         -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
         -o APT::Sandbox::User=root)
-    # A source without deb-src indexes only warns here; what counts is the tarball below.
-    apt-get "${options[@]}" -qq update || echo "apt-get update had failures; trying the download anyway"
-    # Only the original tarball is needed; Debian's own changes (.debian.tar.xz)
-    # are for its Linux packages and may not even be on the server.
-    (cd "$dir" && apt-get "${options[@]}" -qq source --download-only allegro4.4) ||
-        true
+    # A source without deb-src indexes only fails its own part; what counts is
+    # the tarball below. Only the original tarball is needed: Debian's own
+    # changes (.debian.tar.xz) are for its Linux packages and may not even be
+    # on the server, which apt reports as an error.
+    local log=$dir/download.log
+    apt-get "${options[@]}" update >"$log" 2>&1 || true
+    (cd "$dir" && apt-get "${options[@]}" source --download-only allegro4.4) >>"$log" 2>&1 || true
     if [ ! -f "$dir/allegro4.4_$allegro.orig.tar.gz" ]; then
+        cat "$log" >&2
         echo "Could not download allegro4.4_$allegro.orig.tar.gz from Debian's source packages" >&2
         exit 1
     fi
+    echo "Downloaded allegro4.4_$allegro.orig.tar.gz (apt's messages: $log)"
 }
 
 build_allegro() {
