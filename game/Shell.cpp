@@ -25,6 +25,16 @@ static void SleepOneMillisecond() {
 }
 void (*SpaceWaitStep)() = SleepOneMillisecond;
 
+static void ShowOnScreen(BITMAP* shown) {
+    if (memoryPages)
+        blit(shown, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    else
+        show_video_bitmap(shown);
+}
+void (*FlipPage)(BITMAP* shown) = ShowOnScreen;
+
+FlipTimes flipTimes;
+
 namespace {
 
 const int cell = 80;       // a cell is 80 x 80 pixels
@@ -33,6 +43,10 @@ const int rows = 6;        // board height in cells
 const int discRadius = 32; // a disc leaves 8 pixels of its cell free all round
 const int cursorRadius = 16;
 const double refreshPeriod = 1000.0 / 60; // ms; X11 cannot tell the real rate
+// A flip that only shows a page takes well under a millisecond (X11; about
+// 0.15 ms under Wine); one that waits for the refresh takes part of a refresh
+// period, a few milliseconds even at 240 Hz.
+const long long waitingFlipMs = 2;
 
 // The refresh tick (ms) at which the last frame was shown.
 double shownAt = 0;
@@ -229,6 +243,24 @@ double RefreshTick(double now, double shown) {
     return std::floor(now / refreshPeriod) * refreshPeriod;
 }
 
+void FlipTimes::Add(long long flipMs) {
+    ms[next] = flipMs;
+    next = (next + 1) % kept;
+    count = std::min(count + 1, kept);
+}
+
+// The middle one, not the mean: a single flip held up by the system must not
+// turn the pace around, nor a few quick ones when a frame comes just before
+// the refresh.
+bool FlipWaits(const FlipTimes& flips) {
+    if (flips.count < FlipTimes::kept)
+        return false;
+    long long sorted[FlipTimes::kept];
+    std::copy(flips.ms, flips.ms + FlipTimes::kept, sorted);
+    std::nth_element(sorted, sorted + FlipTimes::kept / 2, sorted + FlipTimes::kept);
+    return sorted[FlipTimes::kept / 2] >= waitingFlipMs;
+}
+
 void DrawFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, double dt) {
     BoardView view = ReadBoard(game);
     clear_bitmap(dest);
@@ -241,15 +273,20 @@ void DrawFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, double dt) {
     circlefill(dest, mouse_x, mouse_y, cursorRadius, SideColour(view.player));
 }
 
-// The X11 driver's flip does not wait for the retrace, so the wait for the
-// next 60 Hz tick sets the pace; without it the game burns a core.
+// The pace comes from one wait only. The X11 driver's flip (and Wine's) returns
+// at once, so the wait for the next 60 Hz tick sets the pace; without it the
+// game burns a core. DirectDraw's flip on Windows waits for the display's
+// refresh, and a tick of ours before it would make frames wait twice and miss
+// refreshes. Which kind of flip the game has is told by timing the flips, so
+// that one rule serves every system; until nine are timed, the tick is kept.
 void ShowPage() {
-    shownAt = RefreshTick(ElapsedMilliseconds(), shownAt);
-    WaitUntil(shownAt);
-    if (memoryPages)
-        blit(page[ipage], screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-    else
-        show_video_bitmap(page[ipage]);
+    if (!FlipWaits(flipTimes)) {
+        shownAt = RefreshTick(ElapsedMilliseconds(), shownAt);
+        WaitUntil(shownAt);
+    }
+    long long before = ElapsedMilliseconds();
+    FlipPage(page[ipage]);
+    flipTimes.Add(ElapsedMilliseconds() - before);
     ipage = 1 - ipage;
 }
 

@@ -28,6 +28,10 @@ extern std::atomic<bool> closeRequested;
 // One step of the wait for Space to be let go; sleeps 1 ms so the wait does
 // not spin a core. Tests put in a step that lets go of the key themselves.
 extern void (*SpaceWaitStep)();
+// Puts a finished page on the screen: the page flip, or the copy of a memory
+// page. Tests put in a fake flip that waits as a display's refresh does, or
+// one that returns at once.
+extern void (*FlipPage)(BITMAP* shown);
 
 // --- Start-up and shutdown ---
 
@@ -51,13 +55,30 @@ int FramesPerSecond(double dt);
 // tick, or the latest tick already passed when the frame is late (no wait).
 double RefreshTick(double now, double shown);
 
+// How long the latest page flips took, in whole milliseconds, newest over oldest.
+struct FlipTimes {
+    static constexpr int kept = 9;
+    long long ms[kept] = {};
+    int count = 0; // how many have been taken, up to `kept`
+    int next = 0;  // where the next one goes
+
+    void Add(long long flipMs);
+};
+// The flips of the running game, measured by ShowPage.
+extern FlipTimes flipTimes;
+// True when the flip itself waits for the display's refresh (DirectDraw on
+// Windows does): the middle one of the last nine flips took 2 ms or more.
+// False until nine flips are known.
+bool FlipWaits(const FlipTimes& flips);
+
 // --- Drawing ---
 
 // Draws one whole frame into dest: grid, discs, the game-over overlay and its
 // message, the particles, the "Fps" text and the cursor disc. The geometry
 // follows dest's size (the screen's in the game), so a memory page serves.
 void DrawFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, double dt);
-// Waits for the display's next refresh, shows page[ipage] and switches ipage.
+// Shows page[ipage] and switches ipage. Waits for the next 60 Hz tick first,
+// unless the flip has been seen to wait for the display's refresh itself.
 void ShowPage();
 
 // --- Turn flow ---

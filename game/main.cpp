@@ -9,8 +9,10 @@
 int main() {
     DesktopStart();
     BITMAP* temp;
-    if (!StartUp(temp))
+    if (!StartUp(temp)) {
+        DesktopEnd(1);
         return 1;
+    }
     Kandrel* game = new Kandrel;
     int mouse = 1; // 0 while a left click waits for its release
     int last = 0;  // column of the last click that tried a move; Space undoes there
@@ -30,7 +32,7 @@ int main() {
     }
 
     ShutDown(game, temp);
-    DesktopEnd(); // does not come back when a signal stopped the game
+    DesktopEnd(0); // does not come back when a signal stopped the game, nor on Windows
     return 0;
 }
 END_OF_MAIN()

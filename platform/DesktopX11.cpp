@@ -106,7 +106,7 @@ void DesktopFailure(const char* line) {
 
 // allegro_exit puts back the handlers that were there before the library
 // started (the default ones), so raising the signal then ends the process by it.
-void DesktopEnd() {
+void DesktopEnd(int) {
     int signal = stopSignal.load();
     if (signal == 0)
         return;

@@ -20,3 +20,4 @@ suite build
 suite build-asan -DKANDREL_SANITIZE=address -DKANDREL_BENCH=OFF
 suite build-tsan -DKANDREL_SANITIZE=thread -DKANDREL_BENCH=OFF
 bash tests/package/check.sh # the Debian package: made, checked, unpacked and played once
+scripts/windows.sh

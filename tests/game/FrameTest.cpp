@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "Effects.h"
 #include "GameTest.h"
+#include "HighMemory.h"
 
 namespace {
 
@@ -148,6 +152,30 @@ TEST_F(FrameTest, GameOverWashesTheBoardOutUnderItsMessage) {
     }
 }
 
+// A 64-bit program's memory may lie above 4 GB, where an address kept in a
+// 32-bit long (as on 64-bit Windows) loses its top: a frame drawn into a page
+// there, its texts too, is the same as one drawn into any other page.
+TEST_F(FrameTest, APageAboveFourGigabytesGetsTheSameFrame) {
+    const int w = 560, h = 480;
+    HighMemory high(size_t(w) * h * sizeof(uint32_t));
+    ASSERT_NE(high.Bytes(), nullptr);
+    ASSERT_GT(uintptr_t(high.Bytes()), uintptr_t(0xFFFFFFFFu));
+    BITMAP* page = create_bitmap(w, h);
+    for (int y = 0; y < h; y++)
+        page->line[y] = high.Bytes() + size_t(y) * w * sizeof(uint32_t);
+
+    game->field[2][0] = 1;
+    gameover = 1; // the result message as well as the frame rate
+    DrawFrame(dest, game, temp, 0.016);
+    DrawFrame(page, game, temp, 0.016);
+    int differ = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            differ += getpixel(page, x, y) != getpixel(dest, x, y);
+    EXPECT_EQ(differ, 0);
+    destroy_bitmap(page); // frees the bitmap's own pixels, which it no longer uses
+}
+
 TEST_F(FrameTest, CursorDiscShowsTheSideToMove) {
     for (int player : {1, -1}) {
         game->player = player;
@@ -231,6 +259,106 @@ TEST(RefreshTick, WaitsForTheNextTickUnlessLate) {
         EXPECT_NEAR(at, c.at, 1e-9) << c.now << " after " << c.shown;
         EXPECT_LE(at, std::max(c.now, c.shown + tick) + 1e-9);
     }
+}
+
+// The time (ms) the last flips took, oldest first, and whether the flip is
+// then taken to wait for the display's refresh.
+TEST(FlipWaits, TellsAWaitingFlipByTheMiddleOfTheLastNine) {
+    struct Case {
+        const char* name;
+        std::vector<long long> flips;
+        bool waits;
+    };
+    const std::vector<long long> quick(9, 0), slow(9, 16);
+    auto then = [](std::vector<long long> a, const std::vector<long long>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"nothing known", {}, false},
+        {"eight slow ones are not enough", {16, 16, 16, 16, 16, 16, 16, 16}, false},
+        {"at once, as on X11", {0, 0, 1, 0, 0, 0, 1, 0, 0}, false},
+        {"about a millisecond", {1, 1, 1, 1, 1, 1, 1, 1, 1}, false},
+        {"one flip held up by the system", {0, 0, 0, 0, 40, 0, 0, 0, 0}, false},
+        {"waits for a 60 Hz refresh", {16, 15, 16, 16, 16, 15, 16, 16, 16}, true},
+        {"the shortest wait that counts", {2, 2, 2, 2, 2, 2, 2, 2, 2}, true},
+        {"waits, some frames just before the refresh", {9, 0, 1, 12, 1, 16, 0, 7, 5}, true},
+        {"stopped waiting", then(slow, quick), false},
+        {"began to wait", then(quick, slow), true},
+    };
+    for (const Case& c : cases) {
+        FlipTimes flips;
+        for (long long ms : c.flips)
+            flips.Add(ms);
+        EXPECT_EQ(FlipWaits(flips), c.waits) << c.name;
+    }
+}
+
+// Fake flips of both kinds: one that returns at once, as X11's and Wine's do,
+// and one that waits for the next refresh of a 75 Hz display, as DirectDraw's
+// does on Windows.
+int flips = 0;
+long long inFlips = 0; // ms spent inside the flips
+
+void FlipAtOnce(BITMAP*) {
+    flips++;
+}
+
+void FlipAtRefresh(BITMAP*) {
+    const double refresh = 1000.0 / 75;
+    long long start = ElapsedMilliseconds();
+    double next = (std::floor(start / refresh) + 1) * refresh;
+    while (ElapsedMilliseconds() < next)
+        SleepMilliseconds(next - ElapsedMilliseconds());
+    flips++;
+    inFlips += ElapsedMilliseconds() - start;
+}
+
+class FramePace : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        flipTimes = FlipTimes();
+        flips = 0;
+        inFlips = 0;
+    }
+    void TearDown() override {
+        FlipPage = realFlip;
+        flipTimes = FlipTimes();
+    }
+
+    // Shows `frames` frames; returns the ms that ShowPage waited on its own,
+    // outside the flips.
+    long long OwnWait(int frames) {
+        long long start = ElapsedMilliseconds();
+        long long flipped = inFlips;
+        for (int i = 0; i < frames; i++)
+            ShowPage();
+        return ElapsedMilliseconds() - start - (inFlips - flipped);
+    }
+
+    void (*const realFlip)(BITMAP*) = FlipPage;
+};
+
+TEST_F(FramePace, AFlipThatReturnsAtOnceKeepsTheSixtyHertzTick) {
+    FlipPage = FlipAtOnce;
+    const int frames = 31;
+    long long own = OwnWait(frames);
+    EXPECT_EQ(flips, frames);
+    EXPECT_FALSE(FlipWaits(flipTimes));
+    // The first frame may go at once; each of the others waits for its tick.
+    EXPECT_GE(own, (frames - 1) * 16);
+    EXPECT_LT(own, 2 * (frames - 1) * 17) << "frames waited for more than one tick";
+}
+
+TEST_F(FramePace, AFlipThatWaitsForTheRefreshGetsNoWaitOfOurs) {
+    FlipPage = FlipAtRefresh;
+    OwnWait(FlipTimes::kept); // the tick is kept until the flips are known
+    ASSERT_TRUE(FlipWaits(flipTimes));
+    const int frames = 30;
+    // A tick of ours before each flip would wait about 10 ms a frame here.
+    EXPECT_LT(OwnWait(frames), 15);
+    EXPECT_EQ(flips, FlipTimes::kept + frames);
+    EXPECT_TRUE(FlipWaits(flipTimes));
 }
 
 TEST(ColumnAt, KeepsEveryPointerInsideTheBoard) {

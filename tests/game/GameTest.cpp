@@ -89,3 +89,5 @@ int main(int argc, char** argv) {
     DeleteParticles();
     return result;
 }
+// On Windows the library supplies the program's entry point, which calls this main.
+END_OF_MAIN()

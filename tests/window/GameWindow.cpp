@@ -92,6 +92,17 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 
 } // namespace
 
+std::vector<std::string> GameCommand(const std::string& path) {
+    const char* command = getenv("KANDREL_GAME_COMMAND");
+    if (!command || !*command)
+        return {path};
+    std::vector<std::string> words;
+    std::istringstream in(command);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
 std::vector<std::string> EnvironmentWithDisplay(const std::string& display) {
     std::vector<std::string> env;
     for (char** e = environ; *e; e++)
@@ -202,13 +213,36 @@ bool GameWindow::StartServer(std::string* why) {
 }
 
 bool GameWindow::StartGame(const std::string& path, std::string* why) {
-    stderrPath = TempPath();
-    game = Spawn({path}, EnvironmentWithDisplay(displayName), "", stderrPath, -1);
+    if (stderrPath.empty())
+        stderrPath = TempPath();
+    std::vector<std::string> command = GameCommand(path);
+    game = Spawn(command, EnvironmentWithDisplay(displayName), "", stderrPath, -1);
     if (game < 0) {
-        *why = "cannot start " + path;
+        *why = "cannot start " + command[0];
         return false;
     }
     return true;
+}
+
+bool GameWindow::OpenGame(const std::string& path, double seconds, std::string* why) {
+    const char* command = getenv("KANDREL_GAME_COMMAND");
+    const int tries = command && *command ? 3 : 1;
+    for (int attempt = 1;; attempt++) {
+        if (!StartGame(path, why))
+            return false;
+        if (WaitForWindow(seconds, why))
+            return true;
+        XWindowAttributes a;
+        bool shown = window && XGetWindowAttributes(display, window, &a) && a.width == 560 &&
+                     a.height == 480;
+        if (shown || attempt == tries)
+            return false;
+        printf("The game showed no 560 x 480 \"Kandrel\" window (%s); starting it again (%d of "
+               "%d).\n",
+               why->c_str(), attempt + 1, tries);
+        fflush(stdout);
+        StopGame();
+    }
 }
 
 Window GameWindow::FindGameWindow() {
@@ -244,6 +278,9 @@ bool GameWindow::WaitForWindow(double seconds, std::string* why) {
         *why = "no mapped window titled \"Kandrel\" appeared";
         return false;
     }
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &originX, &originY,
+                          &child);
     // With no window manager the keys go where the pointer is; give them to the
     // game's window whatever the pointer does.
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
@@ -259,7 +296,7 @@ bool GameWindow::WaitForWindow(double seconds, std::string* why) {
 }
 
 void GameWindow::MoveTo(int x, int y) {
-    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XTestFakeMotionEvent(display, DefaultScreen(display), originX + x, originY + y, CurrentTime);
     XFlush(display);
 }
 

@@ -36,10 +36,17 @@ class GameWindow {
     // Starts Xvfb on a display number of its own choosing and connects to it.
     bool StartServer(std::string* why);
     // Starts the program at path on that server, its stderr kept for GameStderr.
+    // KANDREL_GAME_COMMAND in the environment, when set, is run instead (see GameCommand).
     bool StartGame(const std::string& path, std::string* why);
     // Waits until the game's window is mapped and its first frame (the grid) is drawn.
     bool WaitForWindow(double seconds, std::string* why);
+    // StartGame and WaitForWindow. A game run through Wine (KANDREL_GAME_COMMAND)
+    // at times never gets its window up; when no 560 x 480 window appeared in
+    // time it is started again, at most twice, and the test's output says so.
+    // Once the window has shown, a failure is final.
+    bool OpenGame(const std::string& path, double seconds, std::string* why);
 
+    // x and y count from the window's top left corner once the window is there.
     void MoveTo(int x, int y);
     // Press, hold, release: a press and release sent back to back fall between
     // two of the library's input polls and would never be seen.
@@ -73,6 +80,10 @@ class GameWindow {
     Window window = 0;
     std::string displayName;
     std::string stderrPath;
+    // Where the window's top left corner is on the screen: (0, 0) for the game
+    // on Linux, which no window manager moves, but Windows programs centre theirs.
+    int originX = 0;
+    int originY = 0;
 
     Window FindGameWindow();
     void StopGame();
@@ -81,6 +92,11 @@ class GameWindow {
 
 // Sleeps for ms milliseconds; for the pacing of input only, never to wait for a result.
 void PauseMs(int ms);
+
+// The program and its arguments that start the game: the words of
+// KANDREL_GAME_COMMAND when it is set (e.g. "wine /path/to/kandrel.exe"; words
+// are split at spaces), otherwise path alone.
+std::vector<std::string> GameCommand(const std::string& path);
 
 // The test's own environment with DISPLAY set to display, or without DISPLAY when it is empty.
 std::vector<std::string> EnvironmentWithDisplay(const std::string& display);

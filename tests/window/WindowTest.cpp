@@ -1,5 +1,7 @@
 // The real program in a real X window: every test starts its own Xvfb and
 // `kandrel`, plays with real pointer and key events and checks the pixels.
+// scripts/windows.sh runs some of them against kandrel.exe under Wine, through
+// KANDREL_GAME_COMMAND (see GameWindow.h).
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -43,8 +45,7 @@ class RealWindow : public ::testing::Test {
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(w.StartServer(&why)) << why;
-        ASSERT_TRUE(w.StartGame(KANDREL_PATH, &why)) << why;
-        ASSERT_TRUE(w.WaitForWindow(startSeconds, &why)) << why;
+        ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
         ASSERT_TRUE(AlignPointer(w)) << "the cursor disc does not follow the pointer";
         Park(w);
     }

@@ -1,0 +1,65 @@
+// Threads on Windows, with the system's own calls: a handle is the thread's
+// handle. Waiting for a thread that has ended returns at once, so waiting twice
+// is harmless; closing the handle of a running thread lets it run on to its end.
+#include "Thread.h"
+
+#include <cassert>
+#include <process.h>
+#include <windows.h>
+
+struct ThreadRecord {
+    HANDLE handle;
+};
+
+bool threadStartFails = false;
+
+namespace {
+
+// What the new thread needs to begin. The thread owns and frees it, so that a
+// handle released at once never leaves the thread reading freed memory.
+struct StartBlock {
+    ThreadProc proc;
+    void* arg;
+};
+
+// _beginthreadex wants its own calling convention; this runs the game's procedure.
+unsigned __stdcall RunThread(void* block) {
+    StartBlock start = *static_cast<StartBlock*>(block);
+    delete static_cast<StartBlock*>(block);
+    return start.proc(start.arg);
+}
+
+} // namespace
+
+// _beginthreadex rather than CreateThread: the C runtime sets itself up for the
+// new thread.
+ThreadHandle StartThread(ThreadProc proc, void* arg) {
+    assert(proc != nullptr);
+    if (threadStartFails) {
+        return nullptr;
+    }
+    StartBlock* start = new StartBlock{proc, arg};
+    uintptr_t handle = _beginthreadex(nullptr, 0, RunThread, start, 0, nullptr);
+    if (handle == 0) {
+        delete start; // the thread never came to life, so it cannot free its block
+        return nullptr;
+    }
+    return new ThreadRecord{reinterpret_cast<HANDLE>(handle)};
+}
+
+void WaitThread(ThreadHandle handle) {
+    if (handle == nullptr) {
+        return;
+    }
+    DWORD result = WaitForSingleObject(handle->handle, INFINITE);
+    assert(result == WAIT_OBJECT_0);
+    (void)result;
+}
+
+void ReleaseThread(ThreadHandle handle) {
+    if (handle == nullptr) {
+        return;
+    }
+    CloseHandle(handle->handle);
+    delete handle;
+}

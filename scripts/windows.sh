@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Builds the game for 64-bit Windows on this Debian machine, runs its tests under
+# Wine and leaves build-windows/kandrel-win64.zip: kandrel.exe and a README.txt
+# for players. Everything it makes lives in build-windows/; run again, it reuses
+# the Allegro, GoogleTest and Wine prefix it made before.
+#
+#  1. Allegro 4.4.3.1 for Windows, from Debian's own source package, fetched
+#     through apt with a private deb-src list made from this machine's apt
+#     sources (the system's own lists are not touched), patched with
+#     windows/allegro-*.patch and built static into build-windows/deps, with a
+#     pkg-config file so that the game's CMake finds it as on Linux.
+#  2. GoogleTest for Windows, from Debian's source of it (/usr/src/googletest).
+#  3. The game and its headless tests, with windows/mingw64.cmake.
+#  4. The zip.
+#  5. The tests under Wine, in a prefix of its own (build-windows/wine): the
+#     engine, particle and game tests through CTest, then the real-window tests
+#     (a native Linux program, built in build/) against the zip's kandrel.exe.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-windows
+deps=$out/deps
+jobs=$(nproc)
+toolchain=$root/windows/mingw64.cmake
+allegro=4.4.3.1
+
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest
+mkdir -p "$out" "$deps"
+
+# Prints how long the step that started at $1 (in $SECONDS) took.
+took() {
+    echo "--- $2: $((SECONDS - $1)) s"
+}
+
+# A deb-src entry for every deb entry of the machine's own apt sources, in both
+# of apt's formats, under $1.
+private_sources() {
+    local dir=$1 f
+    rm -rf "$dir/sources.list.d"
+    mkdir -p "$dir/sources.list.d" "$dir/lists/partial" "$dir/cache/archives/partial"
+    : >"$dir/sources.list"
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] && sed -n 's/^[[:space:]]*deb\([[:space:]]\)/deb-src\1/p' "$f" >>"$dir/sources.list"
+    done
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$dir/sources.list.d/$(basename "$f")"
+    done
+}
+
+# Downloads Allegro's original source from Debian's source package into $1.
+fetch_allegro() {
+    local dir=$1 apt=$out/apt
+    private_sources "$apt"
+    local options=(-o "Dir::Etc::sourcelist=$apt/sources.list"
+        -o "Dir::Etc::sourceparts=$apt/sources.list.d"
+        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
+        -o APT::Sandbox::User=root)
+    # A source without deb-src indexes only fails its own part; what counts is
+    # the tarball below. Only the original tarball is needed: Debian's own
+    # changes (.debian.tar.xz) are for its Linux packages and may not even be
+    # on the server, which apt reports as an error.
+    local log=$dir/download.log
+    apt-get "${options[@]}" update >"$log" 2>&1 || true
+    (cd "$dir" && apt-get "${options[@]}" source --download-only allegro4.4) >>"$log" 2>&1 || true
+    if [ ! -f "$dir/allegro4.4_$allegro.orig.tar.gz" ]; then
+        cat "$log" >&2
+        echo "Could not download allegro4.4_$allegro.orig.tar.gz from Debian's source packages" >&2
+        exit 1
+    fi
+    echo "Downloaded allegro4.4_$allegro.orig.tar.gz (apt's messages: $log)"
+}
+
+build_allegro() {
+    local dir=$out/allegro p
+    mkdir -p "$dir"
+    [ -f "$dir/allegro4.4_$allegro.orig.tar.gz" ] || fetch_allegro "$dir"
+    rm -rf "$dir/src" "$dir/build"
+    mkdir -p "$dir/src"
+    tar -xzf "$dir/allegro4.4_$allegro.orig.tar.gz" -C "$dir/src" --strip-components=1
+    for p in windows/allegro-*.patch; do
+        patch -s -p1 -d "$dir/src" <"$p"
+    done
+    cmake -S "$dir/src" -B "$dir/build" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DKANDREL_WINDOWS_DEPS="$deps" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
+        -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
+        -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF >"$dir/build.log"
+    # Its own warnings (about 50 pointer/long casts for 64 bits) go to the log.
+    cmake --build "$dir/build" -j "$jobs" >>"$dir/build.log" 2>&1 ||
+        { tail -n 30 "$dir/build.log"; exit 1; }
+    cmake --install "$dir/build" >>"$dir/build.log"
+    mkdir -p "$deps/lib/pkgconfig"
+    sed "s|@PREFIX@|$deps|" windows/allegro.pc.in >"$deps/lib/pkgconfig/allegro.pc"
+}
+
+build_googletest() {
+    local dir=$out/googletest
+    rm -rf "$dir"
+    cmake -S /usr/src/googletest -B "$dir" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DKANDREL_WINDOWS_DEPS="$deps" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_GMOCK=OFF >"$dir.log"
+    cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1 || { tail -n 30 "$dir.log"; exit 1; }
+    cmake --install "$dir" >>"$dir.log"
+}
+
+# Runs the build step $2 (named $4) unless the stamp $1 holds the same key $3 as last time.
+once() {
+    local stamp=$1 step=$2 key=$3 name=$4 start=$SECONDS
+    if [ "$(cat "$stamp" 2>/dev/null)" = "$key" ]; then
+        echo "=== $name for Windows: built before"
+        return
+    fi
+    echo "=== $name for Windows"
+    rm -f "$stamp"
+    "$step"
+    echo "$key" >"$stamp"
+    took "$start" "$name"
+}
+
+compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+once "$deps/allegro.stamp" build_allegro \
+    "$allegro $compiler $(cat windows/allegro-*.patch windows/allegro.pc.in "$toolchain" | sha256sum)" \
+    Allegro
+once "$deps/googletest.stamp" build_googletest \
+    "$(dpkg-query -W -f='${Version}' googletest) $compiler $(sha256sum <"$toolchain")" GoogleTest
+
+echo "=== the game for Windows"
+start=$SECONDS
+cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WINDOWS_DEPS="$deps" \
+    -DKANDREL_WINEPREFIX="$out/wine" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANDREL_BENCH=OFF >/dev/null
+cmake --build "$out/project" -j "$jobs"
+took "$start" "the game"
+
+echo "=== the zip"
+stage=$out/zip
+rm -rf "$stage" "$out/kandrel-win64.zip"
+mkdir -p "$stage"
+x86_64-w64-mingw32-strip -o "$stage/kandrel.exe" "$out/project/game/kandrel.exe"
+sed 's/$/\r/' windows/README.txt >"$stage/README.txt" # Windows' own line ends
+(cd "$stage" && cmake -E tar cf "$out/kandrel-win64.zip" --format=zip kandrel.exe README.txt)
+# The window tests play the game as it comes out of the zip.
+rm -rf "$out/unzipped"
+mkdir -p "$out/unzipped"
+(cd "$out/unzipped" && cmake -E tar xf "$out/kandrel-win64.zip")
+
+# Wine in a prefix of our own, made once. The gdi renderer: Direct3D over
+# OpenGL would cost about a core under Xvfb.
+export WINEPREFIX=$out/wine WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/kandrel-ready" ]; then
+    echo "=== a Wine prefix"
+    start=$SECONDS
+    rm -rf "$WINEPREFIX"
+    # No dialogs offering Wine's .NET and browser parts.
+    env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=" wine cmd /c exit </dev/null >/dev/null 2>&1
+    env -u DISPLAY wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d gdi /f \
+        </dev/null >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/kandrel-ready"
+    took "$start" "the prefix"
+fi
+
+# Wine's services start with the first program and inherit its output; started
+# here first, they do not hold CTest's pipes open. -p20: the server stays 20 s
+# after the last program, so that every test does not start it anew. One that
+# still runs from the step before is kept.
+start_wine() {
+    wineserver -p20 2>/dev/null || true
+    env -u DISPLAY wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+echo "=== Windows tests under Wine"
+start=$SECONDS
+start_wine
+(cd "$out/project" && env -u DISPLAY ctest --output-on-failure -j "$jobs")
+took "$start" "the tests under Wine"
+
+echo "=== the game's window under Wine"
+start=$SECONDS
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs" --target window_tests
+start_wine
+KANDREL_GAME_COMMAND="$(command -v wine) $out/unzipped/kandrel.exe" build/tests/window/window_tests \
+    --gtest_filter='RealWindow.ClickDropsRedDiscInTheClickedColumnAndTheComputerAnswers:RealWindow.FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard:RealWindow.SpaceTakesBackTheTopDiscOfTheColumnClickedLast:RealWindow.EscEndsTheProgramWithStatusZero'
+took "$start" "the window tests under Wine"
+
+echo "Wrote $out/kandrel-win64.zip"
