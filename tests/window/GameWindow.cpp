@@ -427,15 +427,9 @@ void GameWindow::SignalGame(int signal) {
         kill(game, signal);
 }
 
+// The test's own connection is closed first, so that Xlib here stays quiet.
 void GameWindow::KillServer() {
-    if (display) {
-        // The connection dies with the server; closing it first keeps Xlib quiet here.
-        XCloseDisplay(display);
-        display = nullptr;
-    }
-    if (xvfb > 0)
-        KillAndReap(xvfb, SIGKILL);
-    xvfb = -1;
+    StopServer(SIGKILL);
     window = 0;
 }
 
@@ -446,13 +440,13 @@ void GameWindow::StopGame() {
     window = 0;
 }
 
-void GameWindow::StopServer() {
+void GameWindow::StopServer(int signal) {
     if (display) {
         XCloseDisplay(display);
         display = nullptr;
     }
     if (xvfb > 0)
-        KillAndReap(xvfb, SIGTERM);
+        KillAndReap(xvfb, signal);
     xvfb = -1;
 }
 

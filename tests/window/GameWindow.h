@@ -5,6 +5,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -87,7 +88,7 @@ class GameWindow {
 
     Window FindGameWindow();
     void StopGame();
-    void StopServer();
+    void StopServer(int signal = SIGTERM);
 };
 
 // Sleeps for ms milliseconds; for the pacing of input only, never to wait for a result.
