@@ -163,7 +163,7 @@ fi
 # after the last program, so that every test does not start it anew. One that
 # still runs from the step before is kept.
 start_wine() {
-    wineserver -p20 2>/dev/null || true
+    wineserver -p20 </dev/null >/dev/null 2>&1 || true
     env -u DISPLAY wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
