@@ -185,7 +185,7 @@ bool Fail(const char* why) {
 bool StartUp(BITMAP*& temp) {
     temp = nullptr;
     if (allegro_init() != 0)
-        return Fail("no display (is DISPLAY set to a running X server?)");
+        return Fail(DesktopNoDisplay());
     if (install_keyboard() != 0)
         return Fail("no keyboard");
     if (install_mouse() < 0)

@@ -39,6 +39,10 @@ bool DesktopStopRequested() {
     return false;
 }
 
+const char* DesktopNoDisplay() {
+    return "the graphics library cannot start";
+}
+
 // The library's message box puts the program's name in its title.
 void DesktopFailure(const char* line) {
     allegro_message("%s\n", line);

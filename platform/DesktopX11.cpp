@@ -100,6 +100,10 @@ bool DesktopStopRequested() {
     return stopSignal.load() != 0;
 }
 
+const char* DesktopNoDisplay() {
+    return "no display (is DISPLAY set to a running X server?)";
+}
+
 void DesktopFailure(const char* line) {
     std::fprintf(stderr, "%s\n", line);
 }
