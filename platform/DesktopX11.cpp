@@ -108,8 +108,8 @@ void DesktopFailure(const char* line) {
     std::fprintf(stderr, "%s\n", line);
 }
 
-// allegro_exit puts back the handlers that were there before the library
-// started (the default ones), so raising the signal then ends the process by it.
+// The library is closed first, while the process still runs normally; then the
+// signal's default action, put back here, ends the process by that signal.
 void DesktopEnd(int) {
     int signal = stopSignal.load();
     if (signal == 0)
