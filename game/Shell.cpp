@@ -6,11 +6,13 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 
 #include "Clock.h"
 #include "Desktop.h"
 #include "Effects.h"
+#include "Icon.h"
 
 BITMAP* page[2] = {nullptr, nullptr};
 int ipage = 0;
@@ -163,6 +165,18 @@ bool MakePages() {
     return true;
 }
 
+// Docks and task bars pick the size that fits them best.
+void ShowIcon() {
+    const int sizes[] = {32, 48, 64, 128};
+    BITMAP* icons[std::size(sizes)];
+    for (size_t i = 0; i < std::size(sizes); i++)
+        icons[i] = MakeIcon(sizes[i]);
+    DesktopShowIcon(icons, int(std::size(icons)), IconClear());
+    for (BITMAP* icon : icons)
+        if (icon)
+            destroy_bitmap(icon);
+}
+
 void CloseButton() {
     closeRequested = true;
 }
@@ -200,6 +214,7 @@ bool StartUp(BITMAP*& temp) {
     set_window_title("Kandrel");
     set_close_button_callback(CloseButton);
     DesktopWindowOpen();
+    ShowIcon();
     if (!MakePages()) {
         DestroyPages();
         return Fail("out of memory for the pages");

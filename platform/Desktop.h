@@ -5,10 +5,16 @@
 // DesktopX11.cpp (Linux) and DesktopWindows.cpp; CMake picks the one that fits.
 #pragma once
 
+struct BITMAP;
+
 // First thing in main, before the library starts.
 void DesktopStart();
 // Once the window is open and the mouse installed.
 void DesktopWindowOpen();
+// Gives the window the game's icon, drawn at several sizes (square memory
+// bitmaps; pixels of colour `clear` are see-through), for task bars and docks.
+// Where the program file itself carries the icon (Windows), this does nothing.
+void DesktopShowIcon(BITMAP* const* icons, int count, int clear);
 // True once the system has asked the game to end (on Linux a SIGINT, SIGTERM or
 // SIGHUP). The frame loop then ends as if Esc had been pressed.
 bool DesktopStopRequested();

@@ -35,6 +35,10 @@ void DesktopWindowOpen() {
     set_display_switch_mode(SWITCH_BACKGROUND);
 }
 
+// The library takes the window's icon from the program's own icon resource,
+// named allegro_icon, which the Windows build puts into kandrel.exe.
+void DesktopShowIcon(BITMAP* const*, int, int) {}
+
 bool DesktopStopRequested() {
     return false;
 }

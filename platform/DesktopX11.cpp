@@ -10,6 +10,11 @@
 // - It learns the pointer's position only from motion, so a window that opens
 //   under a still pointer would put the cursor disc (and the first click) at the
 //   window's centre. Here the position is asked for once the window is open.
+// - It names every window "allegro" and gives it no icon, so docks and task
+//   bars can tie it neither to the game's desktop entry nor to its picture.
+//   Here the window gets the game's class, "kandrel", "Kandrel" (the desktop
+//   entry's StartupWMClass), and its icon as _NET_WM_ICON.
+#include <X11/Xatom.h>
 #include <allegro.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,6 +22,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 #include "Desktop.h"
 
@@ -77,15 +83,32 @@ void TakePointerPosition() {
         position_mouse(x, y);
 }
 
+// One icon as _NET_WM_ICON wants it: width, height, then the pixels as ARGB,
+// row by row, each in a long (Xlib's format-32 properties are longs).
+void AppendIcon(std::vector<unsigned long>& data, BITMAP* icon, int clear) {
+    data.push_back(icon->w);
+    data.push_back(icon->h);
+    for (int y = 0; y < icon->h; y++)
+        for (int x = 0; x < icon->w; x++) {
+            int p = getpixel(icon, x, y);
+            unsigned long argb = 0xff000000ul | (unsigned long)getr32(p) << 16 |
+                                 (unsigned long)getg32(p) << 8 | (unsigned long)getb32(p);
+            data.push_back(p == clear ? 0 : argb);
+        }
+}
+
 } // namespace
 
 // The library's threads are made in allegro_init and inherit this mask, so the
 // stop signals reach only the main thread, and only once our handlers are in:
 // one that comes during start-up waits until then instead of meeting the
 // library's handler.
+// The class must be known before the window is made: the library gives it to
+// the window when it creates it.
 void DesktopStart() {
     sigset_t set = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    xwin_set_window_name("kandrel", "Kandrel");
 }
 
 void DesktopWindowOpen() {
@@ -94,6 +117,22 @@ void DesktopWindowOpen() {
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     XSetIOErrorHandler(LostDisplay);
     TakePointerPosition();
+}
+
+void DesktopShowIcon(BITMAP* const* icons, int count, int clear) {
+    std::vector<unsigned long> data;
+    for (int i = 0; i < count; i++)
+        if (icons[i])
+            AppendIcon(data, icons[i], clear);
+    XLOCK();
+    // The library draws into a child of the window that the window manager
+    // sees; the icon belongs on the latter.
+    Window top = _xwin.wm_window ? _xwin.wm_window : _xwin.window;
+    Atom netWmIcon = XInternAtom(_xwin.display, "_NET_WM_ICON", False);
+    XChangeProperty(_xwin.display, top, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    XFlush(_xwin.display);
+    XUNLOCK();
 }
 
 bool DesktopStopRequested() {

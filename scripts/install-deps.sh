@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config
     liballegro4-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libx11-dev libxtst-dev desktop-file-utils)
+    xvfb libx11-dev libxtst-dev desktop-file-utils x11-utils)
 packages+=("$@")
 
 missing=()

@@ -14,6 +14,7 @@
 #include "Effects.h"
 #include "GameTest.h"
 #include "HighMemory.h"
+#include "Icon.h"
 
 namespace {
 
@@ -397,3 +398,33 @@ TEST(DetectClick, CountsTheReleaseOfTheLeftButton) {
 }
 
 } // namespace
+
+// The window's icon is the picture of kandrel.svg at every size the desktop
+// asks for; points are given in the SVG's 128 units.
+TEST(Icon, EverySizeShowsTheBoardCornerWithARedAndABlueDisc) {
+    struct Probe {
+        double x, y;
+        Rgb colour;
+    };
+    const Rgb clear{255, 0, 255}; // see-through: outside the rounded square
+    const Probe probes[] = {
+        {0.5, 0.5, clear}, {127, 127, clear}, {64, 0, clear},  // corners and edge
+        {4.5, 64, black},  {22, 22, black},   {78, 78, black}, // border and cells
+        {64, 50, white},   {50, 92, white},   {8, 100, white}, // grid lines
+        {50, 106, red},    {78, 106, blue},                    // the two discs
+    };
+    for (int size : {32, 48, 64, 128}) {
+        BITMAP* icon = MakeIcon(size);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->w, size);
+        EXPECT_EQ(icon->h, size);
+        EXPECT_EQ(At(icon, 0, 0), clear) << "IconClear must be the see-through colour";
+        for (const Probe& p : probes) {
+            int x = int(std::lround(p.x * size / 128)), y = int(std::lround(p.y * size / 128));
+            x = std::min(x, size - 1);
+            y = std::min(y, size - 1);
+            EXPECT_EQ(At(icon, x, y), p.colour) << size << " px at (" << p.x << ", " << p.y << ")";
+        }
+        destroy_bitmap(icon);
+    }
+}

@@ -12,4 +12,6 @@ test -f "$entry" || { echo "no $entry" >&2; exit 1; }
 desktop-file-validate "$entry"
 grep -qx 'Exec=kandrel' "$entry"
 grep -qx 'Name=Kandrel' "$entry"
+# Docks tie the running window (its WM_CLASS) to this entry.
+grep -qx 'StartupWMClass=Kandrel' "$entry"
 echo "installed and valid: bin/kandrel, share/applications/kandrel.desktop"

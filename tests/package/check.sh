@@ -65,6 +65,8 @@ entry=$root/usr/share/applications/$id.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects $id.desktop"
 program=$(sed -n 's/^Exec=//p' "$entry")
 [ -x "$root/usr/games/$program" ] || fail "Exec=$program is not a program in usr/games"
+# Docks tie the running window to this entry by the window's class (WM_CLASS).
+grep -qx 'StartupWMClass=Kandrel' "$entry" || fail "$id.desktop has no StartupWMClass=Kandrel"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no SVG icon named $icon"
 for size in 48 64 128; do

@@ -73,6 +73,10 @@ class GameWindow {
     void SignalGame(int signal);
     // Kills the X server under the game, as a display that goes away does.
     void KillServer();
+    // The X display the test's server runs, e.g. ":5", and the game's top-level
+    // window on it (0 until WaitForWindow has found it): for X tools such as xprop.
+    const std::string& DisplayName() const { return displayName; }
+    Window TopWindow() const { return window; }
 
   private:
     pid_t xvfb = -1;
