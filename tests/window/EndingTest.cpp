@@ -1,6 +1,6 @@
 // The ways a running game can be ended from outside, in a real X server: a
-// stop signal (Ctrl-C in a terminal, a kill, a closed terminal) and an X
-// server that goes away. And where the first click lands when the window
+// stop signal (Ctrl-C in a terminal, a kill, a closed terminal), an X server
+// that goes away and a window that is taken away. And where the first click lands when the window
 // opens under a pointer that does not move.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -125,6 +125,33 @@ TEST(Ending, LostDisplayEndsTheGameWithAMessageAndStatusOne) {
             << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(w.GameStderr(), "kandrel: lost the connection to the display\n");
+        slowest = std::max(slowest, seconds);
+    }
+    RecordProperty("slowest_seconds", std::to_string(slowest));
+}
+
+// The connection stays but the window is gone: every drawing request fails.
+// The game must end as on a lost display, not hang in Xlib's exit().
+TEST(Ending, WindowTakenAwayEndsTheGameWithAMessageAndStatusOne) {
+    NoThreadLeakReports quiet;
+    double slowest = 0;
+    for (Moment m : {Moment::Idle, Moment::JustClicked, Moment::Idle}) {
+        SCOPED_TRACE(Describe(m));
+        GameWindow w;
+        ASSERT_NO_FATAL_FAILURE(StartGame(w));
+        Reach(w, m);
+        auto destroyed = std::chrono::steady_clock::now();
+        w.DestroyGameWindow();
+        int status = 0;
+        // Within a second in the plain build; the sanitizer builds get more room.
+        ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs without its window";
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - destroyed).count();
+        ASSERT_TRUE(WIFEXITED(status))
+            << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        // One line of ours, and not Xlib's dump of the failed request.
+        EXPECT_EQ(w.GameStderr(), "kandrel: lost the window on the display\n");
         slowest = std::max(slowest, seconds);
     }
     RecordProperty("slowest_seconds", std::to_string(slowest));

@@ -321,6 +321,14 @@ void GameWindow::Click(int x, int y, int button) {
     PauseMs(50);
 }
 
+void GameWindow::Tap(int x, int y, int button) {
+    MoveTo(x, y);
+    PauseMs(30);
+    Press(button);
+    Release(button);
+    PauseMs(50);
+}
+
 void GameWindow::KeyDown(unsigned long keysym) {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), True, CurrentTime);
     XFlush(display);
@@ -333,7 +341,8 @@ void GameWindow::KeyUp(unsigned long keysym) {
 
 void GameWindow::TapKey(unsigned long keysym, int holdMs) {
     KeyDown(keysym);
-    PauseMs(holdMs);
+    if (holdMs > 0)
+        PauseMs(holdMs);
     KeyUp(keysym);
     PauseMs(50);
 }
@@ -430,6 +439,14 @@ void GameWindow::SignalGame(int signal) {
 // The test's own connection is closed first, so that Xlib here stays quiet.
 void GameWindow::KillServer() {
     StopServer(SIGKILL);
+    window = 0;
+}
+
+void GameWindow::DestroyGameWindow() {
+    if (!window)
+        return;
+    XDestroyWindow(display, window);
+    XSync(display, False);
     window = 0;
 }
 

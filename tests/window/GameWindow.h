@@ -49,12 +49,15 @@ class GameWindow {
 
     // x and y count from the window's top left corner once the window is there.
     void MoveTo(int x, int y);
-    // Press, hold, release: a press and release sent back to back fall between
-    // two of the library's input polls and would never be seen.
+    // Press, hold, release, as a hand clicks: the frames see the button down.
     void Click(int x, int y, int button = 1);
+    // Press and release sent back to back, with no pause between them, as
+    // on-screen mice and switch-access tools click: both fall between two frames.
+    void Tap(int x, int y, int button = 1);
     void Press(int button);
     void Release(int button);
-    // keysym from X11/keysym.h, e.g. XK_space, XK_Escape.
+    // keysym from X11/keysym.h, e.g. XK_space, XK_Escape. holdMs 0 sends the
+    // press and the release back to back.
     void TapKey(unsigned long keysym, int holdMs = 80);
     void KeyDown(unsigned long keysym);
     void KeyUp(unsigned long keysym);
@@ -73,6 +76,9 @@ class GameWindow {
     void SignalGame(int signal);
     // Kills the X server under the game, as a display that goes away does.
     void KillServer();
+    // Destroys the game's window from the test's own connection, as another
+    // client or a Wayland compositor that goes away does; the connection stays.
+    void DestroyGameWindow();
 
   private:
     pid_t xvfb = -1;
