@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +37,11 @@ class GameWindow {
 
     // Starts Xvfb on a display number of its own choosing and connects to it.
     bool StartServer(std::string* why);
+    // A Wayland session instead: Xvfb as above, and on it weston (x11 backend,
+    // kiosk shell) with XWayland. The game runs on XWayland's display; pointer
+    // and keys still go to the Xvfb, and reach the game through weston, as a
+    // desktop's own devices do. Call instead of StartServer.
+    bool StartWaylandSession(std::string* why);
     // Starts the program at path on that server, its stderr kept for GameStderr.
     // KANDREL_GAME_COMMAND in the environment, when set, is run instead (see GameCommand).
     bool StartGame(const std::string& path, std::string* why);
@@ -79,13 +85,21 @@ class GameWindow {
     // Destroys the game's window from the test's own connection, as another
     // client or a Wayland compositor that goes away does; the connection stays.
     void DestroyGameWindow();
+    // Ends weston under the game, as a Wayland session that ends does.
+    void StopCompositor();
 
   private:
     pid_t xvfb = -1;
     pid_t game = -1;
+    // The Xvfb: where input goes, and where the game's window is, unless a
+    // Wayland session puts it on XWayland (gameDisplay).
     Display* display = nullptr;
-    Window window = 0;
     std::string displayName;
+    Display* gameDisplay = nullptr;
+    std::string gameDisplayName;
+    pid_t weston = -1;
+    std::string runtimeDir; // weston's XDG_RUNTIME_DIR, its log and its socket
+    Window window = 0;
     std::string stderrPath;
     // Where the window's top left corner is on the screen: (0, 0) for the game
     // on Linux, which no window manager moves, but Windows programs centre theirs.
@@ -93,8 +107,10 @@ class GameWindow {
     int originY = 0;
 
     Window FindGameWindow();
+    bool FindPointerOrigin(std::chrono::steady_clock::time_point deadline);
     void StopGame();
     void StopServer(int signal = SIGTERM);
+    void CloseGameDisplay();
 };
 
 // Sleeps for ms milliseconds; for the pacing of input only, never to wait for a result.

@@ -324,6 +324,37 @@ TEST_F(RealWindow, RandomClicksAndKeysForSomeSecondsThenEscEndsCleanly) {
     ExpectCleanExit();
 }
 
+// Most Linux desktops run a Wayland session, and the game plays there through
+// XWayland: here weston's, with the Xvfb's pointer and keys coming through weston.
+TEST(WaylandSession, WindowOpensClickIsAnsweredAndEscEndsTheGame) {
+    GameWindow w;
+    std::string why;
+    ASSERT_TRUE(w.StartWaylandSession(&why)) << why;
+    ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
+    ASSERT_TRUE(AlignPointer(w)) << "the cursor disc does not follow the pointer";
+
+    // weston's kiosk shell puts the window's top left corner beyond its output,
+    // out of the pointer's reach: the click goes low in the column, and the
+    // pointer then rests on a grid crossing, away from the cells' centres.
+    w.Click(CellX(3), 200);
+    w.MoveTo(400, 240);
+    BoardPicture board;
+    EXPECT_TRUE(w.WaitFor(
+        [&](const Shot& s) {
+            return ReadBoard(s, false, &board) && board.Count(Cell::Red) == 1 &&
+                   board.Count(Cell::Blue) == 1;
+        },
+        answerSeconds))
+        << board.Describe();
+    EXPECT_EQ(board.cell[3][0], Cell::Red) << board.Describe();
+
+    w.TapKey(XK_Escape);
+    int status = 0;
+    ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << w.GameStderr();
+}
+
 TEST(NoDisplay, KandrelEndsWithAnErrorMessage) {
     // No DISPLAY at all, and one that names no server.
     for (std::string display : {"", ":4097"}) {
