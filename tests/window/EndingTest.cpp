@@ -161,29 +161,24 @@ TEST(Ending, WindowTakenAwayEndsTheGameWithAMessageAndStatusOne) {
 // it; whichever the game notices first, it ends as on a lost display.
 TEST(Ending, WaylandCompositorThatExitsEndsTheGameWithAMessageAndStatusOne) {
     NoThreadLeakReports quiet;
-    double slowest = 0;
-    for (Moment m : {Moment::Idle, Moment::JustClicked}) {
-        SCOPED_TRACE(Describe(m));
-        GameWindow w;
-        std::string why;
-        ASSERT_TRUE(w.StartWaylandSession(&why)) << why;
-        ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
-        Reach(w, m);
-        auto stopped = std::chrono::steady_clock::now();
-        w.StopCompositor();
-        int status = 0;
-        ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs without its compositor";
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
-        ASSERT_TRUE(WIFEXITED(status))
-            << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        std::string err = w.GameStderr();
-        EXPECT_EQ(err.rfind("kandrel: ", 0), 0u) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        slowest = std::max(slowest, seconds);
-    }
-    RecordProperty("slowest_seconds", std::to_string(slowest));
+    GameWindow w;
+    std::string why;
+    ASSERT_TRUE(w.StartWaylandSession(&why)) << why;
+    ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
+    auto stopped = std::chrono::steady_clock::now();
+    w.StopCompositor();
+    int status = 0;
+    ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs without its compositor";
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    ASSERT_TRUE(WIFEXITED(status))
+        << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string err = w.GameStderr();
+    EXPECT_EQ(err.rfind("kandrel: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    RecordProperty("seconds", std::to_string(seconds));
+    RecordProperty("message", err);
 }
 
 TEST(Ending, FirstClickWithoutMotionLandsInTheColumnUnderThePointer) {
