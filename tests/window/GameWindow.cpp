@@ -435,27 +435,34 @@ bool GameWindow::FindPointerOrigin(Clock::time_point deadline) {
     RedDiscAt(Grab(), &beforeX, &beforeY);
     originX = 0;
     originY = 0;
-    MoveTo(1000, 700);
-    PauseMs(30);
-    MoveTo(x - 1, y - 1);
-    PauseMs(30);
-    MoveTo(x, y);
-    // Moved from where it stood, and in the same place in two pictures in a row.
-    int seenX = -1, seenY = -1;
-    bool settled = WaitFor(
-        [&](const Shot& s) {
-            int nowX, nowY;
-            if (!RedDiscAt(s, &nowX, &nowY))
-                return false;
-            bool same = nowX == seenX && nowY == seenY;
-            seenX = nowX;
-            seenY = nowY;
-            return same && (nowX != beforeX || nowY != beforeY);
-        },
-        std::chrono::duration<double>(deadline - Clock::now()).count());
-    originX = x - seenX;
-    originY = y - seenY;
-    return settled;
+    // Right after the window opens an entry is now and then not passed on: go
+    // out and in again until the disc has moved.
+    for (int attempt = 0; attempt < 5 && Clock::now() < deadline; attempt++) {
+        MoveTo(1000, 700);
+        PauseMs(30);
+        MoveTo(x - 1, y - 1);
+        PauseMs(30);
+        MoveTo(x, y);
+        // Moved from where it stood, and in the same place in two pictures in a row.
+        int seenX = -1, seenY = -1;
+        bool settled = WaitFor(
+            [&](const Shot& s) {
+                int nowX, nowY;
+                if (!RedDiscAt(s, &nowX, &nowY))
+                    return false;
+                bool same = nowX == seenX && nowY == seenY;
+                seenX = nowX;
+                seenY = nowY;
+                return same && (nowX != beforeX || nowY != beforeY);
+            },
+            1.0);
+        if (settled) {
+            originX = x - seenX;
+            originY = y - seenY;
+            return true;
+        }
+    }
+    return false;
 }
 
 void GameWindow::MoveTo(int x, int y) {
