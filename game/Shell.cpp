@@ -13,6 +13,7 @@
 #include "Desktop.h"
 #include "Effects.h"
 #include "Icon.h"
+#include "InputLatch.h"
 
 BITMAP* page[2] = {nullptr, nullptr};
 int ipage = 0;
@@ -204,6 +205,7 @@ bool StartUp(BITMAP*& temp) {
         return Fail("no keyboard");
     if (install_mouse() < 0)
         return Fail("no mouse");
+    LatchInput();
     if (install_timer() != 0)
         return Fail("no timer");
     set_color_depth(32);
@@ -326,18 +328,26 @@ int ColumnAt(int x) {
 }
 
 // A click is the release: the left button seen down, then no button at all.
-bool DetectClick(int& mouse) {
-    if (mouse_b & 1)
+// A press latched since the last frame counts as seen down, so a tap that fell
+// wholly between two frames is a click in this one. The latch holds where the
+// buttons came up; without it (the tests drive mouse_b by hand) the pointer's
+// place now serves.
+bool DetectClick(int& mouse, Point& at) {
+    bool pressed = TakeLeftPress();
+    if ((mouse_b & 1) || pressed)
         mouse = 0;
+    bool released = TakeRelease(&at.x, &at.y);
     if (mouse_b == 0 && mouse == 0) {
         mouse = 1;
+        if (!released)
+            at = Point{mouse_x, mouse_y};
         return true;
     }
     return false;
 }
 
-bool HandleClick(Kandrel* game, int& last) {
-    CreateParticles(100, mouse_x, mouse_y, 10.0, 0.1, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
+bool HandleClick(Kandrel* game, int& last, Point at) {
+    CreateParticles(100, at.x, at.y, 10.0, 0.1, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
     if (MoveDone.load(std::memory_order_acquire) != 0)
         return false; // the board is the computer's; the click is dropped
     if (!doneProof) {
@@ -352,7 +362,7 @@ bool HandleClick(Kandrel* game, int& last) {
         game->Clear();
         return true;
     }
-    last = ColumnAt(mouse_x);
+    last = ColumnAt(at.x);
     if (game->Move(last) == -1)
         return true;
     Proof(game);
@@ -371,8 +381,11 @@ void CheckResult(Kandrel* game) {
 // While the computer thinks the board is not ours: Space is then ignored,
 // but the wait for its release stays. A reply that came in within this frame
 // is checked first, so Space cannot take back a disc that has already won.
+// A tap since the last frame counts as Space seen down; its key is up
+// already, so the wait ends at once. A tap that is not acted on is dropped.
 void TakeBack(Kandrel* game, int last) {
-    if (!key[KEY_SPACE] || gameover != 0)
+    bool tapped = TakeSpacePress();
+    if (!(key[KEY_SPACE] || tapped) || gameover != 0)
         return;
     bool thinking = MoveDone.load(std::memory_order_acquire) != 0;
     if (!thinking) {
@@ -385,10 +398,16 @@ void TakeBack(Kandrel* game, int last) {
         game->Undo(last);
 }
 
+bool EscPressed() {
+    bool tapped = TakeEscPress();
+    return key[KEY_ESC] || tapped;
+}
+
 void TurnFlow(Kandrel* game, int& mouse, int& last) {
     bool check = true;
-    if (DetectClick(mouse))
-        check = HandleClick(game, last);
+    Point at;
+    if (DetectClick(mouse, at))
+        check = HandleClick(game, last, at);
     if (check)
         CheckResult(game);
     TakeBack(game, last);

@@ -88,14 +88,24 @@ void ShowPage();
 int Proof(Kandrel* game);
 // The column under the pointer's x, always 0..6.
 int ColumnAt(int x);
-// The click detection: true in the frame in which a left click is released.
-bool DetectClick(int& mouse);
-// The click handling: the burst, then a new game, a disc or nothing. False
-// when the computer was thinking: the frame then skips the result check.
-bool HandleClick(Kandrel* game, int& last);
+// A place in the window, in pixels.
+struct Point {
+    int x, y;
+};
+// The click detection: true in the frame in which a left click is released,
+// with the place where it was let go in `at`. A press and release that both
+// came after the last frame count as if the frame had seen them.
+bool DetectClick(int& mouse, Point& at);
+// The click handling at `at`: the burst, then a new game, a disc or nothing.
+// False when the computer was thinking: the frame then skips the result check.
+bool HandleClick(Kandrel* game, int& last, Point at);
 // The result check after the computer's move, once per move.
 void CheckResult(Kandrel* game);
-// Space takes back the top disc of column `last` once the key is let go.
+// Space takes back the top disc of column `last` once the key is let go; a
+// tap since the last frame takes back at once.
 void TakeBack(Kandrel* game, int last);
+// True when Esc is down, or has been pressed since the last call: the frame
+// loop then ends.
+bool EscPressed();
 // Everything the turn flow does at the end of a frame, in order.
 void TurnFlow(Kandrel* game, int& mouse, int& last);

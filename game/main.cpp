@@ -20,7 +20,7 @@ int main() {
     double now;
     double dt;
 
-    while (!key[KEY_ESC] && !closeRequested && !DesktopStopRequested()) {
+    while (!EscPressed() && !closeRequested && !DesktopStopRequested()) {
         now = ElapsedMilliseconds();
         dt = FrameTime(now, oldtime);
         DrawFrame(page[ipage], game, temp, dt);

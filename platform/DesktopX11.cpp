@@ -6,7 +6,8 @@
 // - When the X server goes away, Xlib's default handler calls exit() on the
 //   library's input thread, and the library's atexit teardown then races the
 //   drawing thread (a crash or a hang). Here the game says so and ends at once:
-//   it keeps no state, so nothing is lost.
+//   it keeps no state, so nothing is lost. The same when the window is taken
+//   away while the connection stays.
 // - It learns the pointer's position only from motion, so a window that opens
 //   under a still pointer would put the cursor disc (and the first click) at the
 //   window's centre. Here the position is asked for once the window is open.
@@ -68,6 +69,25 @@ int LostDisplay(Display*) {
     _exit(1);
 }
 
+// Xlib calls this when the server refuses a request. Xlib's own handler prints
+// the error and calls exit(), which hangs (see LostDisplay). A window taken
+// away while the connection stays (another client destroyed it, or the
+// Wayland compositor under XWayland went away) makes the next drawing fail
+// with BadDrawable or BadWindow on our window: the game ends then as on a lost
+// display. Any other error leaves the game running; the request is simply lost.
+int RequestFailed(Display*, XErrorEvent* error) {
+    bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    XID id = error->resourceid;
+    bool ours =
+        id != None && (id == _xwin.window || id == _xwin.wm_window || id == _xwin.fs_window);
+    if (!gone || !ours)
+        return 0;
+    static const char line[] = "kandrel: lost the window on the display\n";
+    ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    (void)written; // nothing more can be done about a failed write here
+    _exit(1);
+}
+
 // The library's input thread reads X events under the library's own lock
 // (XLOCK), so the query takes that lock too. position_mouse takes it itself,
 // so it must be called after XUNLOCK, or it waits for ever.
@@ -116,6 +136,7 @@ void DesktopWindowOpen() {
     sigset_t set = StopSignalSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     XSetIOErrorHandler(LostDisplay);
+    XSetErrorHandler(RequestFailed);
     TakePointerPosition();
 }
 

@@ -4,7 +4,8 @@
 # under ThreadSanitizer, each in a build directory of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+# weston and XWayland: the window tests also play the game in a Wayland session.
+scripts/install-deps.sh weston xwayland
 
 jobs=$(nproc)
 suite() {

@@ -179,7 +179,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target window_tests
 start_wine
 KANDREL_GAME_COMMAND="$(command -v wine) $out/unzipped/kandrel.exe" build/tests/window/window_tests \
-    --gtest_filter='RealWindow.ClickDropsRedDiscInTheClickedColumnAndTheComputerAnswers:RealWindow.FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard:RealWindow.SpaceTakesBackTheTopDiscOfTheColumnClickedLast:RealWindow.EscEndsTheProgramWithStatusZero'
+    --gtest_filter='RealWindow.ClickDropsRedDiscInTheClickedColumnAndTheComputerAnswers:RealWindow.FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard:RealWindow.SpaceTakesBackTheTopDiscOfTheColumnClickedLast:RealWindow.EscEndsTheProgramWithStatusZero:RealWindow.BackToBackPressAndReleaseCount'
 took "$start" "the window tests under Wine"
 
 echo "Wrote $out/kandrel-win64.zip"

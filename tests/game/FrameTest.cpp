@@ -388,9 +388,10 @@ TEST(DetectClick, CountsTheReleaseOfTheLeftButton) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int mouse = 1;
+        Point at;
         for (size_t i = 0; i < c.buttons.size(); i++) {
             mouse_b = c.buttons[i];
-            EXPECT_EQ(DetectClick(mouse), c.clicks[i]) << "frame " << i;
+            EXPECT_EQ(DetectClick(mouse, at), c.clicks[i]) << "frame " << i;
         }
         EXPECT_EQ(mouse, 1);
     }

@@ -10,6 +10,7 @@
 
 #include "Clock.h"
 #include "Effects.h"
+#include "InputLatch.h"
 
 static int spaceWaits = 0;
 
@@ -30,6 +31,7 @@ void ResetShell() {
     key[KEY_SPACE] = 0;
     spaceWaits = 0;
     SpaceWaitStep = LetGoOfSpace;
+    ForgetInput();
     DeleteParticles();
 }
 

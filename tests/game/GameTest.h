@@ -7,7 +7,7 @@
 
 #include "Shell.h"
 
-// Puts the shell's globals, the input globals and the particles back to how
+// Puts the shell's globals, the input globals, the input latch and the particles back to how
 // the program starts; Space held in a test is let go by the wait itself.
 void ResetShell();
 // Plays the columns of `moves` ("3 4 3", red first) on an empty board.

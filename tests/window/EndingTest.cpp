@@ -1,6 +1,6 @@
 // The ways a running game can be ended from outside, in a real X server: a
-// stop signal (Ctrl-C in a terminal, a kill, a closed terminal) and an X
-// server that goes away. And where the first click lands when the window
+// stop signal (Ctrl-C in a terminal, a kill, a closed terminal), an X server
+// that goes away and a window that is taken away. And where the first click lands when the window
 // opens under a pointer that does not move.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -128,6 +128,57 @@ TEST(Ending, LostDisplayEndsTheGameWithAMessageAndStatusOne) {
         slowest = std::max(slowest, seconds);
     }
     RecordProperty("slowest_seconds", std::to_string(slowest));
+}
+
+// The connection stays but the window is gone: every drawing request fails.
+// The game must end as on a lost display, not hang in Xlib's exit().
+TEST(Ending, WindowTakenAwayEndsTheGameWithAMessageAndStatusOne) {
+    NoThreadLeakReports quiet;
+    double slowest = 0;
+    for (Moment m : {Moment::Idle, Moment::JustClicked, Moment::Idle}) {
+        SCOPED_TRACE(Describe(m));
+        GameWindow w;
+        ASSERT_NO_FATAL_FAILURE(StartGame(w));
+        Reach(w, m);
+        auto destroyed = std::chrono::steady_clock::now();
+        w.DestroyGameWindow();
+        int status = 0;
+        // Within a second in the plain build; the sanitizer builds get more room.
+        ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs without its window";
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - destroyed).count();
+        ASSERT_TRUE(WIFEXITED(status))
+            << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        // One line of ours, and not Xlib's dump of the failed request.
+        EXPECT_EQ(w.GameStderr(), "kandrel: lost the window on the display\n");
+        slowest = std::max(slowest, seconds);
+    }
+    RecordProperty("slowest_seconds", std::to_string(slowest));
+}
+
+// A Wayland session that ends takes XWayland's windows and then XWayland with
+// it; whichever the game notices first, it ends as on a lost display.
+TEST(Ending, WaylandCompositorThatExitsEndsTheGameWithAMessageAndStatusOne) {
+    NoThreadLeakReports quiet;
+    GameWindow w;
+    std::string why;
+    ASSERT_TRUE(w.StartWaylandSession(&why)) << why;
+    ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
+    auto stopped = std::chrono::steady_clock::now();
+    w.StopCompositor();
+    int status = 0;
+    ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs without its compositor";
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    ASSERT_TRUE(WIFEXITED(status))
+        << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string err = w.GameStderr();
+    EXPECT_EQ(err.rfind("kandrel: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    RecordProperty("seconds", std::to_string(seconds));
+    RecordProperty("message", err);
 }
 
 TEST(Ending, FirstClickWithoutMotionLandsInTheColumnUnderThePointer) {

@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -160,6 +162,10 @@ GameWindow::~GameWindow() {
     StopServer();
     if (!stderrPath.empty())
         unlink(stderrPath.c_str());
+    if (!runtimeDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir, ignored);
+    }
 }
 
 bool GameWindow::StartServer(std::string* why) {
@@ -209,6 +215,73 @@ bool GameWindow::StartServer(std::string* why) {
         *why = "the X server has no XTest extension";
         return false;
     }
+    gameDisplay = display;
+    gameDisplayName = displayName;
+    return true;
+}
+
+namespace {
+
+// The test's own environment for weston: its display is the Xvfb, its runtime
+// folder a private one, and no Wayland session of the test's own is passed on.
+std::vector<std::string> WestonEnvironment(const std::string& display,
+                                           const std::string& runtimeDir) {
+    std::vector<std::string> env;
+    for (const std::string& e : EnvironmentWithDisplay(display))
+        if (e.rfind("XDG_RUNTIME_DIR=", 0) != 0 && e.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            env.push_back(e);
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
+    return env;
+}
+
+} // namespace
+
+// The kiosk shell has no panel or launcher that a stray click could hit. The
+// headless backend would not do: it has no input seat, and XTest pointer
+// motion crashes its XWayland.
+bool GameWindow::StartWaylandSession(std::string* why) {
+    if (!StartServer(why))
+        return false;
+    char dir[] = "/tmp/kandrel-wayland-XXXXXX"; // mkdtemp makes it 0700, as Wayland wants
+    if (!mkdtemp(dir)) {
+        *why = "no runtime folder for weston";
+        return false;
+    }
+    runtimeDir = dir;
+    const std::string log = runtimeDir + "/weston.log";
+    weston = Spawn({"/usr/bin/weston", "--backend=x11-backend.so", "--shell=kiosk-shell.so",
+                    "--use-pixman", "--xwayland", "--width=800", "--height=600", "--socket=kandrel",
+                    "--idle-time=0", "--no-config", "--log=" + log},
+                   WestonEnvironment(displayName, runtimeDir), "", runtimeDir + "/weston.err", -1);
+
+    // weston names XWayland's display in its log once it listens there;
+    // XWayland itself starts with the first client.
+    const std::string listening = "xserver listening on display ";
+    Clock::time_point deadline = After(10.0);
+    std::string text;
+    size_t at = std::string::npos;
+    while ((at = text.find(listening)) == std::string::npos && Clock::now() < deadline) {
+        int status;
+        if (waitpid(weston, &status, WNOHANG) == weston) {
+            weston = -1;
+            *why = "weston ended at once (are the packages weston and xwayland installed?): " +
+                   ReadFile(runtimeDir + "/weston.err") + ReadFile(log);
+            return false;
+        }
+        PauseMs(20);
+        text = ReadFile(log);
+    }
+    if (at == std::string::npos) {
+        *why = "weston started no XWayland: " + text;
+        return false;
+    }
+    gameDisplayName = text.substr(at + listening.size());
+    gameDisplayName = gameDisplayName.substr(0, gameDisplayName.find_first_of(" \n"));
+    gameDisplay = XOpenDisplay(gameDisplayName.c_str());
+    if (!gameDisplay) {
+        *why = "cannot connect to XWayland on " + gameDisplayName + ": " + ReadFile(log);
+        return false;
+    }
     return true;
 }
 
@@ -216,7 +289,7 @@ bool GameWindow::StartGame(const std::string& path, std::string* why) {
     if (stderrPath.empty())
         stderrPath = TempPath();
     std::vector<std::string> command = GameCommand(path);
-    game = Spawn(command, EnvironmentWithDisplay(displayName), "", stderrPath, -1);
+    game = Spawn(command, EnvironmentWithDisplay(gameDisplayName), "", stderrPath, -1);
     if (game < 0) {
         *why = "cannot start " + command[0];
         return false;
@@ -233,7 +306,7 @@ bool GameWindow::OpenGame(const std::string& path, double seconds, std::string* 
         if (WaitForWindow(seconds, why))
             return true;
         XWindowAttributes a;
-        bool shown = window && XGetWindowAttributes(display, window, &a) && a.width == 560 &&
+        bool shown = window && XGetWindowAttributes(gameDisplay, window, &a) && a.width == 560 &&
                      a.height == 480;
         if (shown || attempt == tries)
             return false;
@@ -245,22 +318,48 @@ bool GameWindow::OpenGame(const std::string& path, double seconds, std::string* 
     }
 }
 
-Window GameWindow::FindGameWindow() {
-    Window root = DefaultRootWindow(display), parent, *children = nullptr;
+namespace {
+
+std::vector<Window> Children(Display* display, Window parent) {
+    Window root, up, *children = nullptr;
     unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return 0;
-    // Without a window manager the game's window is a mapped child of the root.
-    for (unsigned int i = 0; i < count && !found; i++) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-            IsGameTitle(display, children[i]))
-            found = children[i];
-    }
+    std::vector<Window> all;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) && children)
+        all.assign(children, children + count);
     if (children)
         XFree(children);
-    return found;
+    return all;
+}
+
+// The mapped child of parent that is titled "Kandrel", or 0.
+Window TitledChild(Display* display, Window parent) {
+    for (Window w : Children(display, parent)) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable &&
+            IsGameTitle(display, w))
+            return w;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Without a window manager the game's window is a mapped child of the root.
+// In the Wayland session weston's window manager puts it into a frame, and
+// makes it larger than the board; the library draws into a child window of
+// the board's size at its top left corner, and that one is read.
+Window GameWindow::FindGameWindow() {
+    Window root = DefaultRootWindow(gameDisplay);
+    if (weston < 0)
+        return TitledChild(gameDisplay, root);
+    for (Window frame : Children(gameDisplay, root)) {
+        Window titled = TitledChild(gameDisplay, frame);
+        if (titled) {
+            std::vector<Window> board = Children(gameDisplay, titled);
+            return board.empty() ? 0 : board[0];
+        }
+    }
+    return 0;
 }
 
 bool GameWindow::WaitForWindow(double seconds, std::string* why) {
@@ -279,20 +378,91 @@ bool GameWindow::WaitForWindow(double seconds, std::string* why) {
         return false;
     }
     Window child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &originX, &originY,
-                          &child);
+    XTranslateCoordinates(gameDisplay, window, DefaultRootWindow(gameDisplay), 0, 0, &originX,
+                          &originY, &child);
     // With no window manager the keys go where the pointer is; give them to the
-    // game's window whatever the pointer does.
-    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    // game's window whatever the pointer does. weston gives it the keys itself.
+    if (weston < 0)
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     // The first frame is there once the grid line between columns 0 and 1 is.
     bool drawn = WaitFor(
         [](const Shot& s) {
             return s.w >= 560 && s.h >= 480 && s.Is(79, 300, Rgb{255, 255, 255});
         },
         std::chrono::duration<double>(deadline - Clock::now()).count());
-    if (!drawn)
+    if (!drawn) {
         *why = "the window shows no grid";
-    return drawn;
+        return false;
+    }
+    if (weston > 0 && !FindPointerOrigin(deadline)) {
+        *why = "the cursor disc does not show where the pointer is";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The middle of the pure red pixels, which the red cursor disc (33 pixels
+// across) makes up all but a few of: the sparks are rarely pure red.
+bool RedDiscAt(const Shot& s, int* x, int* y) {
+    std::vector<int> xs, ys;
+    for (int py = 0; py < s.h; py++)
+        for (int px = 0; px < s.w; px++)
+            if (s.Is(px, py, Rgb{255, 0, 0})) {
+                xs.push_back(px);
+                ys.push_back(py);
+            }
+    if (xs.size() < 600)
+        return false;
+    std::nth_element(xs.begin(), xs.begin() + xs.size() / 2, xs.end());
+    std::nth_element(ys.begin(), ys.begin() + ys.size() / 2, ys.end());
+    *x = xs[xs.size() / 2];
+    *y = ys[ys.size() / 2];
+    return true;
+}
+
+} // namespace
+
+// Under weston the Xvfb's pointer does not reach the game where XWayland
+// places its window: in the kiosk shell it lands 64 pixels right of and below
+// the place that the window's own position gives, and the picture. Where it
+// lands is therefore found by pointing: out of weston's window and back in at
+// a point, and where the red cursor disc then settles.
+bool GameWindow::FindPointerOrigin(Clock::time_point deadline) {
+    const int x = 400, y = 350; // inside weston's 800 x 600 output, and on the board
+    int beforeX = -1, beforeY = -1;
+    RedDiscAt(Grab(), &beforeX, &beforeY);
+    originX = 0;
+    originY = 0;
+    // Right after the window opens an entry is now and then not passed on: go
+    // out and in again until the disc has moved.
+    for (int attempt = 0; attempt < 5 && Clock::now() < deadline; attempt++) {
+        MoveTo(1000, 700);
+        PauseMs(30);
+        MoveTo(x - 1, y - 1);
+        PauseMs(30);
+        MoveTo(x, y);
+        // Moved from where it stood, and in the same place in two pictures in a row.
+        int seenX = -1, seenY = -1;
+        bool settled = WaitFor(
+            [&](const Shot& s) {
+                int nowX, nowY;
+                if (!RedDiscAt(s, &nowX, &nowY))
+                    return false;
+                bool same = nowX == seenX && nowY == seenY;
+                seenX = nowX;
+                seenY = nowY;
+                return same && (nowX != beforeX || nowY != beforeY);
+            },
+            1.0);
+        if (settled) {
+            originX = x - seenX;
+            originY = y - seenY;
+            return true;
+        }
+    }
+    return false;
 }
 
 void GameWindow::MoveTo(int x, int y) {
@@ -321,6 +491,14 @@ void GameWindow::Click(int x, int y, int button) {
     PauseMs(50);
 }
 
+void GameWindow::Tap(int x, int y, int button) {
+    MoveTo(x, y);
+    PauseMs(30);
+    Press(button);
+    Release(button);
+    PauseMs(50);
+}
+
 void GameWindow::KeyDown(unsigned long keysym) {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), True, CurrentTime);
     XFlush(display);
@@ -333,7 +511,8 @@ void GameWindow::KeyUp(unsigned long keysym) {
 
 void GameWindow::TapKey(unsigned long keysym, int holdMs) {
     KeyDown(keysym);
-    PauseMs(holdMs);
+    if (holdMs > 0)
+        PauseMs(holdMs);
     KeyUp(keysym);
     PauseMs(50);
 }
@@ -343,21 +522,21 @@ void GameWindow::SendClose() {
     memset(&e, 0, sizeof e);
     e.xclient.type = ClientMessage;
     e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.message_type = XInternAtom(gameDisplay, "WM_PROTOCOLS", False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[0] = long(XInternAtom(gameDisplay, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &e);
-    XFlush(display);
+    XSendEvent(gameDisplay, window, False, NoEventMask, &e);
+    XFlush(gameDisplay);
 }
 
 Shot GameWindow::Grab() {
     Shot shot;
     XWindowAttributes a;
-    if (!window || !XGetWindowAttributes(display, window, &a))
+    if (!window || !XGetWindowAttributes(gameDisplay, window, &a))
         return shot;
-    XImage* image =
-        XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(gameDisplay, window, 0, 0, unsigned(a.width), unsigned(a.height),
+                              AllPlanes, ZPixmap);
     if (!image)
         return shot;
     shot.w = a.width;
@@ -433,6 +612,30 @@ void GameWindow::KillServer() {
     window = 0;
 }
 
+void GameWindow::DestroyGameWindow() {
+    if (!window)
+        return;
+    XDestroyWindow(gameDisplay, window);
+    XSync(gameDisplay, False);
+    window = 0;
+}
+
+// The test's connection to XWayland goes first, so that Xlib here stays quiet
+// when XWayland ends with weston.
+void GameWindow::StopCompositor() {
+    CloseGameDisplay();
+    if (weston > 0)
+        KillAndReap(weston, SIGTERM);
+    weston = -1;
+    window = 0;
+}
+
+void GameWindow::CloseGameDisplay() {
+    if (gameDisplay && gameDisplay != display)
+        XCloseDisplay(gameDisplay);
+    gameDisplay = nullptr;
+}
+
 void GameWindow::StopGame() {
     if (game > 0)
         KillAndReap(game, SIGKILL);
@@ -441,6 +644,7 @@ void GameWindow::StopGame() {
 }
 
 void GameWindow::StopServer(int signal) {
+    StopCompositor();
     if (display) {
         XCloseDisplay(display);
         display = nullptr;

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +37,11 @@ class GameWindow {
 
     // Starts Xvfb on a display number of its own choosing and connects to it.
     bool StartServer(std::string* why);
+    // A Wayland session instead: Xvfb as above, and on it weston (x11 backend,
+    // kiosk shell) with XWayland. The game runs on XWayland's display; pointer
+    // and keys still go to the Xvfb, and reach the game through weston, as a
+    // desktop's own devices do. Call instead of StartServer.
+    bool StartWaylandSession(std::string* why);
     // Starts the program at path on that server, its stderr kept for GameStderr.
     // KANDREL_GAME_COMMAND in the environment, when set, is run instead (see GameCommand).
     bool StartGame(const std::string& path, std::string* why);
@@ -49,12 +55,15 @@ class GameWindow {
 
     // x and y count from the window's top left corner once the window is there.
     void MoveTo(int x, int y);
-    // Press, hold, release: a press and release sent back to back fall between
-    // two of the library's input polls and would never be seen.
+    // Press, hold, release, as a hand clicks: the frames see the button down.
     void Click(int x, int y, int button = 1);
+    // Press and release sent back to back, with no pause between them, as
+    // on-screen mice and switch-access tools click: both fall between two frames.
+    void Tap(int x, int y, int button = 1);
     void Press(int button);
     void Release(int button);
-    // keysym from X11/keysym.h, e.g. XK_space, XK_Escape.
+    // keysym from X11/keysym.h, e.g. XK_space, XK_Escape. holdMs 0 sends the
+    // press and the release back to back.
     void TapKey(unsigned long keysym, int holdMs = 80);
     void KeyDown(unsigned long keysym);
     void KeyUp(unsigned long keysym);
@@ -77,13 +86,24 @@ class GameWindow {
     // window on it (0 until WaitForWindow has found it): for X tools such as xprop.
     const std::string& DisplayName() const { return displayName; }
     Window TopWindow() const { return window; }
+    // Destroys the game's window from the test's own connection, as another
+    // client or a Wayland compositor that goes away does; the connection stays.
+    void DestroyGameWindow();
+    // Ends weston under the game, as a Wayland session that ends does.
+    void StopCompositor();
 
   private:
     pid_t xvfb = -1;
     pid_t game = -1;
+    // The Xvfb: where input goes, and where the game's window is, unless a
+    // Wayland session puts it on XWayland (gameDisplay).
     Display* display = nullptr;
-    Window window = 0;
     std::string displayName;
+    Display* gameDisplay = nullptr;
+    std::string gameDisplayName;
+    pid_t weston = -1;
+    std::string runtimeDir; // weston's XDG_RUNTIME_DIR, its log and its socket
+    Window window = 0;
     std::string stderrPath;
     // Where the window's top left corner is on the screen: (0, 0) for the game
     // on Linux, which no window manager moves, but Windows programs centre theirs.
@@ -91,8 +111,10 @@ class GameWindow {
     int originY = 0;
 
     Window FindGameWindow();
+    bool FindPointerOrigin(std::chrono::steady_clock::time_point deadline);
     void StopGame();
     void StopServer(int signal = SIGTERM);
+    void CloseGameDisplay();
 };
 
 // Sleeps for ms milliseconds; for the pacing of input only, never to wait for a result.

@@ -220,6 +220,49 @@ TEST_F(RealWindow, ClickThrowsOutABurstAndTheTrailFollowsThePointer) {
         w.WaitFor([](const Shot& s) { return ParticlePixels(s, 400, 300, 100, 600) > 150; }, 3));
 }
 
+// A press and its release sent back to back, as on-screen mice, switch
+// access, head pointers and test tools send them: both fall between two
+// frames, and each still counts.
+TEST_F(RealWindow, BackToBackPressAndReleaseCount) {
+    int discs = 0;
+    Seen after;
+    for (int column : {3, 1, 5}) {
+        SCOPED_TRACE("tap on column " + std::to_string(column));
+        Seen before = Read();
+        int row = before.board.NextHole(column);
+        ASSERT_GE(row, 0);
+        w.Tap(CellX(column), 20);
+        Park(w);
+        bool answered = w.WaitFor(
+            [&](const Shot& s) {
+                return ReadSeen(s, &after) && !after.over && after.toMove == Cell::Red &&
+                       after.board.Count(Cell::Red) == discs + 1 &&
+                       after.board.Count(Cell::Blue) == discs + 1;
+            },
+            answerSeconds);
+        ASSERT_TRUE(answered) << after.board.Describe();
+        EXPECT_EQ(after.board.cell[column][row], Cell::Red) << after.board.Describe();
+        discs++;
+    }
+
+    // Space takes back the top disc of the column tapped last, with no wait.
+    int top = after.board.NextHole(5) - 1;
+    ASSERT_GE(top, 0) << after.board.Describe();
+    Seen expected = after;
+    expected.board.cell[5][top] = Cell::Empty;
+    w.TapKey(XK_space, 0);
+    Seen back;
+    EXPECT_TRUE(w.WaitFor(
+        [&](const Shot& s) {
+            return ReadSeen(s, &back) && back.board == expected.board && back.toMove == Cell::Blue;
+        },
+        5))
+        << "after the Space tap:" << back.board.Describe();
+
+    w.TapKey(XK_Escape, 0);
+    ExpectCleanExit();
+}
+
 TEST_F(RealWindow, EscEndsTheProgramWithStatusZero) {
     Play(3);
     w.TapKey(XK_Escape);
@@ -279,6 +322,37 @@ TEST_F(RealWindow, RandomClicksAndKeysForSomeSecondsThenEscEndsCleanly) {
     }
     w.TapKey(XK_Escape);
     ExpectCleanExit();
+}
+
+// Most Linux desktops run a Wayland session, and the game plays there through
+// XWayland: here weston's, with the Xvfb's pointer and keys coming through weston.
+TEST(WaylandSession, WindowOpensClickIsAnsweredAndEscEndsTheGame) {
+    GameWindow w;
+    std::string why;
+    ASSERT_TRUE(w.StartWaylandSession(&why)) << why;
+    ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
+    ASSERT_TRUE(AlignPointer(w)) << "the cursor disc does not follow the pointer";
+
+    // weston's kiosk shell puts the window's top left corner beyond its output,
+    // out of the pointer's reach: the click goes low in the column, and the
+    // pointer then rests on a grid crossing, away from the cells' centres.
+    w.Click(CellX(3), 200);
+    w.MoveTo(400, 240);
+    BoardPicture board;
+    EXPECT_TRUE(w.WaitFor(
+        [&](const Shot& s) {
+            return ReadBoard(s, false, &board) && board.Count(Cell::Red) == 1 &&
+                   board.Count(Cell::Blue) == 1;
+        },
+        answerSeconds))
+        << board.Describe();
+    EXPECT_EQ(board.cell[3][0], Cell::Red) << board.Describe();
+
+    w.TapKey(XK_Escape);
+    int status = 0;
+    ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << w.GameStderr();
 }
 
 TEST(NoDisplay, KandrelEndsWithAnErrorMessage) {
