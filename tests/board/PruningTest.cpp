@@ -1,0 +1,135 @@
+// DoMove's pruning search against the plain one: on every position within five
+// plies of the empty board, on random positions from random games, and on
+// boards with a four already on them or with few free cells, with either side
+// to move, DoMove plays the column of Min(6, 6).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Lines.h"
+#include "Positions.h"
+
+namespace {
+
+// DoMove against Min(6, 6) on the same position: the same column, that column
+// played, the side passed on and the cache emptied.
+void ExpectSameChoice(Kandrel* board) {
+    Kandrel expected;
+    expected.Copy(board);
+    int column = expected.Min(6, 6);
+    if (column != -1)
+        expected.Move(column);
+    ASSERT_EQ(board->DoMove(), column);
+    ASSERT_TRUE(SameCells(board->field, expected.field));
+    ASSERT_EQ(board->player, expected.player);
+    ASSERT_EQ(board->hash.Size(), 0u);
+}
+
+// Both sides to move: DoMove minimises either way.
+void ExpectSameChoiceForBoth(const Kandrel& position) {
+    for (int player : {1, -1}) {
+        Kandrel board;
+        board.Copy(const_cast<Kandrel*>(&position));
+        board.player = player;
+        SCOPED_TRACE(player == 1 ? "red to move" : "blue to move");
+        ExpectSameChoice(&board);
+    }
+}
+
+// Every distinct position reached by up to `plies` discs from the empty board.
+std::vector<std::vector<int>> PositionsWithin(int plies) {
+    std::vector<std::vector<int>> found = {{}};
+    std::set<std::pair<uint64_t, uint64_t>> seen;
+    for (size_t n = 0; n < found.size(); n++) {
+        if (int(found[n].size()) == plies)
+            continue;
+        for (int c = 0; c < 7; c++) {
+            Kandrel board;
+            board.Clear();
+            for (int m : found[n])
+                board.Move(m);
+            board.Move(c);
+            if (seen.insert(reference::CodeOf(board.field)).second) {
+                found.push_back(found[n]);
+                found.back().push_back(c);
+            }
+        }
+    }
+    return found;
+}
+
+std::string Columns(const std::vector<int>& columns) {
+    std::string s;
+    for (int c : columns)
+        s += char('0' + c);
+    return s;
+}
+
+TEST(Pruning, EveryPositionWithinFivePlies) {
+    std::vector<std::vector<int>> positions = PositionsWithin(5);
+    ASSERT_EQ(positions.size(), 1u + 7 + 49 + 238 + 1120 + 4263);
+    for (const std::vector<int>& columns : positions) {
+        Kandrel board;
+        for (int c : columns)
+            board.Move(c);
+        SCOPED_TRACE("columns " + Columns(columns));
+        ExpectSameChoiceForBoth(board);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+struct Mix {
+    const char* name;
+    int positions, minDiscs, maxDiscs;
+    bool toTheEnd; // play on through a four, so that the root may hold one
+};
+
+TEST(Pruning, RandomGames) {
+    std::mt19937 rng(19);
+    const Mix mixes[] = {
+        {"opening and middle game", 2500, 6, 24, false},
+        {"late game", 1500, 24, 40, false},
+        {"few free cells or a full board", 600, 36, 42, false},
+        {"a four on the board or about to be", 800, 7, 42, true},
+    };
+    for (const Mix& m : mixes) {
+        for (int n = 0; n < m.positions; n++) {
+            Kandrel board;
+            int discs = std::uniform_int_distribution<int>(m.minDiscs, m.maxDiscs)(rng);
+            // Stopping short of a four leaves a win or a threat for the search to find.
+            RandomGame(rng, &board, discs, !m.toTheEnd);
+            SCOPED_TRACE(testing::Message() << m.name << ", position " << n);
+            ExpectSameChoiceForBoth(board);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// FourMakers against HasFour, cell by cell, on random positions of play.
+TEST(Pruning, FourMakingCells) {
+    std::mt19937 rng(7);
+    for (int n = 0; n < 3000; n++) {
+        Kandrel board;
+        RandomGame(rng, &board, std::uniform_int_distribution<int>(0, 42)(rng), true);
+        PositionCode code = board.GetHashCode();
+        uint64_t mine[2] = {Spread(code.red), Spread(code.blue)};
+        uint64_t cells = (mine[0] | mine[1]) ^ (kColumnBottoms * 63);
+        for (int c = 0; c < 2; c++) {
+            uint64_t makers = lines::FourMakers(mine[c], cells);
+            for (int bit = 0; bit < 49; bit++) {
+                uint64_t cell = uint64_t(1) << bit;
+                if (!(cells & cell))
+                    continue;
+                ASSERT_EQ((makers & cell) != 0, lines::HasFour(mine[c] | cell))
+                    << "position " << n << ", colour " << c << ", cell " << bit;
+            }
+        }
+    }
+}
+
+} // namespace
