@@ -33,6 +33,9 @@ namespace {
 
 const uint64_t kCells = kColumnBottoms * 63; // rows 0..5 of every column
 const int kInfinity = 20000;                 // beyond every value, +-10000 included
+// Columns from the middle outwards: the middle ones tend to score best for
+// either side, so a cut comes sooner.
+const int kMiddleFirst[7] = {3, 2, 4, 1, 5, 0, 6};
 
 // One bit per free column: the cell where its next disc lands.
 uint64_t Holes(const SearchState& s) {
@@ -72,7 +75,7 @@ class NodeTable {
     }
 
   private:
-    static const int kBits = 12;
+    static const int kBits = 11;
     static size_t IndexOf(uint64_t key) {
         return size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
     }
@@ -113,6 +116,19 @@ template <bool isMax> int Pruning::Order(uint64_t holes, int c, int first, int* 
     return n;
 }
 
+// The free columns, `first` first, then from the middle outwards: at depth 2
+// the children are cheap, and scoring every move to order them costs more
+// than the order saves.
+int MiddleFirst(uint64_t holes, int first, int* order) {
+    int n = 0;
+    if (first != -1)
+        order[n++] = first;
+    for (int i : kMiddleFirst)
+        if (i != first && (holes >> (i * 7) & 127))
+            order[n++] = i;
+    return n;
+}
+
 // The value of the trial move in `column` from a node at `depth` >= 2 whose
 // mover has colour v and no four-making column, within (alpha, beta).
 template <bool isMax> int Pruning::Child(int column, int depth, int v, int alpha, int beta) {
@@ -145,7 +161,7 @@ template <bool isMax> int Pruning::Leaves(int v, int alpha, int beta) {
         return v * 1000;
     }
     int best = isMax ? -10000 : 10000;
-    for (int i = 0; i < 7; i++) {
+    for (int i : kMiddleFirst) {
         if (!(holes >> (i * 7) & 127))
             continue;
         counts.trialMoves++;
@@ -178,10 +194,14 @@ template <bool isMax> int Pruning::Node(int depth, int v, int alpha, int beta) {
             (e->kind == kUpper && e->value <= alpha))
             return e->value;
         first = e->move;
+        if (e->kind == kLower)
+            alpha = std::max(alpha, int(e->value));
+        else
+            beta = std::min(beta, int(e->value));
     }
     // 3. The children, until one proves the node lies outside the window.
     int order[7];
-    int n = Order<isMax>(holes, c, first, order);
+    int n = depth == 2 ? MiddleFirst(holes, first, order) : Order<isMax>(holes, c, first, order);
     int best = isMax ? -10000 : 10000;
     int move = -1;
     int a = alpha, b = beta;
@@ -222,7 +242,9 @@ int Pruning::Root(int v) {
         // Column i takes the choice over with a lower value, or an equal one if
         // it is the higher column. Below beta the answer is exact.
         int beta = choice == -1 ? kInfinity : i > choice ? best + 1 : best;
-        int ist = Child<false>(i, 6, v, -kInfinity, beta);
+        int ist = choice == -1 ? kInfinity - 1 : Child<false>(i, 6, v, beta - 1, beta);
+        if (ist < beta)
+            ist = Child<false>(i, 6, v, -kInfinity, beta);
         if (ist < beta) {
             best = ist;
             choice = i;
