@@ -8,9 +8,9 @@
 //    the node), else +10000 or -10000 when no column is free, else the best of
 //    its children; at depth 1 the children are the scores after the moves. So
 //    the search first looks for a four-making column with bit masks, and only
-//    then at children, in any order it likes.
-//  - A move that leaves the opponent a four-making column has, one ply down,
-//    exactly the opponent's win score: that needs no search.
+//    then at children, in any order it likes. Below the root it looks from the
+//    node above: a move that leaves the opponent a four-making column has
+//    exactly the opponent's win score, and needs no search.
 //  - Below the root, alpha-beta answers exactly inside its window and with a
 //    bound outside it, and that bound is all the node above needs. Windows run
 //    from -20000 to 20000, so the full board's +-10000 are never clipped.
@@ -156,10 +156,7 @@ template <bool isMax> int Pruning::Leaves(int v, int alpha, int beta) {
     uint64_t holes = Holes(s);
     if (holes == 0)
         return isMax ? -10000 : 10000;
-    if (lines::FourMakers(s.spread[c], holes)) {
-        counts.trialMoves++;
-        return v * 1000;
-    }
+    // No column makes four for the mover: Child has looked before it came here.
     int best = isMax ? -10000 : 10000;
     for (int i : kMiddleFirst) {
         if (!(holes >> (i * 7) & 127))
@@ -181,12 +178,8 @@ template <bool isMax> int Pruning::Node(int depth, int v, int alpha, int beta) {
     uint64_t holes = Holes(s);
     if (holes == 0)
         return isMax ? -10000 : 10000;
-    // 1. A four-making column ends the node with the mover's win score.
-    if (lines::FourMakers(s.spread[c], holes)) {
-        counts.trialMoves++;
-        return v * 1000;
-    }
-    // 2. A node searched before may answer at once.
+    // No column makes four for the mover: Child has looked before it came here.
+    // 1. A node searched before may answer at once.
     uint64_t key = PackedTable::KeyOf(s.spread[0], s.spread[1]);
     int first = -1;
     if (const Entry* e = nodes.Find(key)) {
@@ -199,7 +192,7 @@ template <bool isMax> int Pruning::Node(int depth, int v, int alpha, int beta) {
         else
             beta = std::min(beta, int(e->value));
     }
-    // 3. The children, until one proves the node lies outside the window.
+    // 2. The children, until one proves the node lies outside the window.
     int order[7];
     int n = depth == 2 ? MiddleFirst(holes, first, order) : Order<isMax>(holes, c, first, order);
     int best = isMax ? -10000 : 10000;

@@ -126,8 +126,8 @@ void RandomBatch(benchmark::State& state, bool pruning) {
     for (auto _ : state) {
         for (Kandrel* b : batch) {
             SearchCounts counts;
-            int move = pruning ? PruningMin(b, &counts)
-                               : PlainSearch(b, false, 6, 6, false, &counts);
+            int move =
+                pruning ? PruningMin(b, &counts) : PlainSearch(b, false, 6, 6, false, &counts);
             benchmark::DoNotOptimize(move);
             total.positions += counts.positions;
             total.trialMoves += counts.trialMoves;

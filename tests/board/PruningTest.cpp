@@ -11,15 +11,18 @@
 
 #include "Lines.h"
 #include "Positions.h"
+#include "Search.h"
 
 namespace {
 
 // DoMove against Min(6, 6) on the same position: the same column, that column
-// played, the side passed on and the cache emptied.
+// played, the side passed on and the cache emptied. Min(6, 6) is run as the
+// plain search without filling the cache: the same search, at a third of the
+// cost (SearchTest holds Max and Min, cache included, to the plain engine).
 void ExpectSameChoice(Kandrel* board) {
     Kandrel expected;
     expected.Copy(board);
-    int column = expected.Min(6, 6);
+    int column = PlainSearch(&expected, false, 6, 6, false, nullptr);
     if (column != -1)
         expected.Move(column);
     ASSERT_EQ(board->DoMove(), column);
