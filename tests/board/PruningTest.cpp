@@ -15,6 +15,19 @@
 
 namespace {
 
+// The search runs on one thread, and ThreadSanitizer, which checks every memory
+// access, makes the sweeps below some ten times slower than the plain build
+// (about two minutes of CPU here). That build, there for the worker thread,
+// sweeps four plies and a fifth of the random positions; the plain build and
+// the one with AddressSanitizer and UndefinedBehaviorSanitizer sweep them all.
+#if defined(__SANITIZE_THREAD__)
+const int kPlies = 4;
+const int kShare = 5;
+#else
+const int kPlies = 5;
+const int kShare = 1;
+#endif
+
 // DoMove against Min(6, 6) on the same position: the same column, that column
 // played, the side passed on and the cache emptied. Min(6, 6) is run as the
 // plain search without filling the cache: the same search, at a third of the
@@ -71,9 +84,14 @@ std::string Columns(const std::vector<int>& columns) {
     return s;
 }
 
-TEST(Pruning, EveryPositionWithinFivePlies) {
-    std::vector<std::vector<int>> positions = PositionsWithin(5);
-    ASSERT_EQ(positions.size(), 1u + 7 + 49 + 238 + 1120 + 4263);
+TEST(Pruning, EveryOpeningPosition) {
+    // Distinct positions after 0, 1, 2, ... discs.
+    const size_t counts[6] = {1, 7, 49, 238, 1120, 4263};
+    std::vector<std::vector<int>> positions = PositionsWithin(kPlies);
+    size_t expected = 0;
+    for (int plies = 0; plies <= kPlies; plies++)
+        expected += counts[plies];
+    ASSERT_EQ(positions.size(), expected);
     for (const std::vector<int>& columns : positions) {
         Kandrel board;
         for (int c : columns)
@@ -99,18 +117,24 @@ TEST(Pruning, RandomGames) {
         {"few free cells or a full board", 600, 36, 42, false},
         {"a four on the board or about to be", 800, 7, 42, true},
     };
+    int withFour = 0, full = 0;
     for (const Mix& m : mixes) {
-        for (int n = 0; n < m.positions; n++) {
+        for (int n = 0; n < m.positions / kShare; n++) {
             Kandrel board;
             int discs = std::uniform_int_distribution<int>(m.minDiscs, m.maxDiscs)(rng);
             // Stopping short of a four leaves a win or a threat for the search to find.
             RandomGame(rng, &board, discs, !m.toTheEnd);
+            withFour += std::abs(reference::RateCells(board.field)) == 1000;
+            full += board.GetHashCode().red + board.GetHashCode().blue == (uint64_t(1) << 42) - 1;
             SCOPED_TRACE(testing::Message() << m.name << ", position " << n);
             ExpectSameChoiceForBoth(board);
             if (HasFatalFailure())
                 return;
         }
     }
+    // The mixes reach the roots they are there for.
+    EXPECT_GT(withFour, 100 / kShare);
+    EXPECT_GT(full, 10 / kShare);
 }
 
 // FourMakers against HasFour, cell by cell, on random positions of play.
