@@ -232,16 +232,20 @@ int Pruning::Root(int v) {
     int choice = -1;
     for (int k = 0; k < n; k++) {
         int i = order[k];
-        // Column i takes the choice over with a lower value, or an equal one if
-        // it is the higher column. Below beta the answer is exact.
-        int beta = choice == -1 ? kInfinity : i > choice ? best + 1 : best;
-        int ist = choice == -1 ? kInfinity - 1 : Child<false>(i, 6, v, beta - 1, beta);
-        if (ist < beta)
-            ist = Child<false>(i, 6, v, -kInfinity, beta);
-        if (ist < beta) {
-            best = ist;
+        if (choice == -1) {
+            best = Child<false>(i, 6, v, -kInfinity, kInfinity);
             choice = i;
+            continue;
         }
+        // Column i takes the choice over with a lower value than the best, or
+        // an equal one if it is the higher column: a value below beta. A window
+        // of one value asks that; only a column that does take over is searched
+        // again for its value, which is exact below beta.
+        int beta = i > choice ? best + 1 : best;
+        if (Child<false>(i, 6, v, beta - 1, beta) >= beta)
+            continue;
+        best = Child<false>(i, 6, v, -kInfinity, beta);
+        choice = i;
     }
     return choice;
 }
