@@ -1,11 +1,12 @@
 // DoMove's pruning search against the plain one: on every position within five
-// plies of the empty board, on random positions from random games, and on
-// boards with a four already on them or with few free cells, with either side
-// to move, DoMove plays the column of Min(6, 6).
+// plies of the empty board (four under ThreadSanitizer), on random positions from random games, and
+// on boards with a four already on them or with few free cells, with either side to move, DoMove
+// plays the column of Min(6, 6).
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,10 +46,10 @@ void ExpectSameChoice(Kandrel* board) {
 }
 
 // Both sides to move: DoMove minimises either way.
-void ExpectSameChoiceForBoth(const Kandrel& position) {
+void ExpectSameChoiceForBoth(Kandrel* position) {
     for (int player : {1, -1}) {
         Kandrel board;
-        board.Copy(const_cast<Kandrel*>(&position));
+        board.Copy(position);
         board.player = player;
         SCOPED_TRACE(player == 1 ? "red to move" : "blue to move");
         ExpectSameChoice(&board);
@@ -64,7 +65,6 @@ std::vector<std::vector<int>> PositionsWithin(int plies) {
             continue;
         for (int c = 0; c < 7; c++) {
             Kandrel board;
-            board.Clear();
             for (int m : found[n])
                 board.Move(m);
             board.Move(c);
@@ -97,7 +97,7 @@ TEST(Pruning, EveryOpeningPosition) {
         for (int c : columns)
             board.Move(c);
         SCOPED_TRACE("columns " + Columns(columns));
-        ExpectSameChoiceForBoth(board);
+        ExpectSameChoiceForBoth(&board);
         if (HasFatalFailure())
             return;
     }
@@ -127,7 +127,7 @@ TEST(Pruning, RandomGames) {
             withFour += std::abs(reference::RateCells(board.field)) == 1000;
             full += board.GetHashCode().red + board.GetHashCode().blue == (uint64_t(1) << 42) - 1;
             SCOPED_TRACE(testing::Message() << m.name << ", position " << n);
-            ExpectSameChoiceForBoth(board);
+            ExpectSameChoiceForBoth(&board);
             if (HasFatalFailure())
                 return;
         }
