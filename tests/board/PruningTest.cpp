@@ -103,29 +103,66 @@ TEST(Pruning, EveryOpeningPosition) {
     }
 }
 
+// A game played at random, but never into a four while another column is
+// free of one: it reaches the last cells of the board, where whole lines of
+// play end on a full board. Stops after `discs` discs or at a four.
+void FillingGame(std::mt19937& rng, Kandrel* board, int discs) {
+    board->Clear();
+    for (int n = 0; n < discs; n++) {
+        int safe[7], count = 0, any = -1;
+        for (int c = 0; c < 7; c++) {
+            if (board->NextHole(c) == -1)
+                continue;
+            any = c;
+            board->Move(c);
+            if (std::abs(reference::RateCells(board->field)) != 1000)
+                safe[count++] = c;
+            board->Undo(c);
+        }
+        if (any == -1)
+            return;
+        board->Move(count ? safe[std::uniform_int_distribution<int>(0, count - 1)(rng)] : any);
+        if (std::abs(reference::RateCells(board->field)) == 1000)
+            return;
+    }
+}
+
+// How a mix plays its random games.
+enum Play {
+    kShortOfFour,  // stops short of a four: a win or a threat is left to find
+    kThroughFours, // plays on through fours, so that the root may hold one
+    kFilling,      // avoids fours, so that the board fills up (FillingGame)
+};
+
 struct Mix {
     const char* name;
     int positions, minDiscs, maxDiscs;
-    bool toTheEnd; // play on through a four, so that the root may hold one
+    Play play;
 };
 
 TEST(Pruning, RandomGames) {
     std::mt19937 rng(19);
     const Mix mixes[] = {
-        {"opening and middle game", 2500, 6, 24, false},
-        {"late game", 1500, 24, 40, false},
-        {"few free cells or a full board", 600, 36, 42, false},
-        {"a four on the board or about to be", 800, 7, 42, true},
+        {"opening and middle game", 2500, 6, 24, kShortOfFour},
+        {"late game", 1500, 24, 40, kShortOfFour},
+        {"a four on the board or about to be", 800, 7, 42, kThroughFours},
+        {"few free cells or a full board", 800, 34, 42, kFilling},
     };
-    int withFour = 0, full = 0;
+    int withFour = 0, full = 0, fewFreeNoFour = 0;
     for (const Mix& m : mixes) {
         for (int n = 0; n < m.positions / kShare; n++) {
             Kandrel board;
-            int discs = std::uniform_int_distribution<int>(m.minDiscs, m.maxDiscs)(rng);
-            // Stopping short of a four leaves a win or a threat for the search to find.
-            RandomGame(rng, &board, discs, !m.toTheEnd);
-            withFour += std::abs(reference::RateCells(board.field)) == 1000;
-            full += board.GetHashCode().red + board.GetHashCode().blue == (uint64_t(1) << 42) - 1;
+            int length = std::uniform_int_distribution<int>(m.minDiscs, m.maxDiscs)(rng);
+            if (m.play == kFilling)
+                FillingGame(rng, &board, length);
+            else
+                RandomGame(rng, &board, length, m.play == kShortOfFour);
+            PositionCode code = board.GetHashCode();
+            int discs = __builtin_popcountll(code.red | code.blue);
+            bool four = std::abs(reference::RateCells(board.field)) == 1000;
+            withFour += four;
+            full += discs == 42;
+            fewFreeNoFour += discs >= 36 && !four;
             SCOPED_TRACE(testing::Message() << m.name << ", position " << n);
             ExpectSameChoiceForBoth(&board);
             if (HasFatalFailure())
@@ -135,6 +172,7 @@ TEST(Pruning, RandomGames) {
     // The mixes reach the roots they are there for.
     EXPECT_GT(withFour, 100 / kShare);
     EXPECT_GT(full, 10 / kShare);
+    EXPECT_GT(fewFreeNoFour, 200 / kShare);
 }
 
 // FourMakers against HasFour, cell by cell, on random positions of play.
