@@ -121,6 +121,24 @@ inline bool HasFour(uint64_t b) {
     return (FourStarts<1>(b) | FourStarts<7>(b) | FourStarts<6>(b) | FourStarts<8>(b)) != 0;
 }
 
+// The cells x for which b holds the three other cells of a line of four along
+// s through x: x-3s..x-s, x-2s..x+s, x-s..x+2s or x+s..x+3s.
+template <int s> inline uint64_t ThreeAround(uint64_t b) {
+    uint64_t below = (b << s) & (b << (2 * s)); // x-s and x-2s
+    uint64_t above = (b >> s) & (b >> (2 * s)); // x+s and x+2s
+    return (below & ((b << (3 * s)) | (b >> s))) | (above & ((b << s) | (b >> (3 * s))));
+}
+
+// The cells of `open` where one more disc of `mine` makes a line of four. Row 6
+// is never in `mine`, so no line runs from one column into the next; `open`
+// must hold cells of rows 0..5 only. With no four in `mine`, a cell is here
+// exactly when HasFour(mine | cell).
+inline uint64_t FourMakers(uint64_t mine, uint64_t open) {
+    return (ThreeAround<1>(mine) | ThreeAround<7>(mine) | ThreeAround<6>(mine) |
+            ThreeAround<8>(mine)) &
+           open;
+}
+
 // The discs of a line of four or more along s that starts at a bit of `starts`.
 template <int s> inline uint64_t FourCellsAlong(uint64_t b) {
     uint64_t starts = FourStarts<s>(b);

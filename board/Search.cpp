@@ -1,6 +1,8 @@
-// The move search: a plain six-ply minimax, every column at every node, no
-// pruning. Its results are exactly those of playing and taking back trial moves
-// on the board and scoring each position with Rate; it gets there faster by
+// The plain move search, Max and Min: a six-ply minimax, every column at every
+// node, no pruning (DoMove runs the pruning search of Pruning.cpp, and the
+// tests hold it to this one). Its results are exactly those of playing and
+// taking back trial moves on the board and scoring each position with Rate; it
+// gets there faster by
 //  - playing on a small state of its own (bit masks, column heights, line
 //    indices and the running score), changed by a few table reads per disc;
 //  - testing a trial move for four on the mover's discs alone: the search never
@@ -11,49 +13,13 @@
 //    value found before, and its subtree scored the same positions.
 // Every position a trial move reaches still goes through the board's score
 // cache, so after Max or Min the cache holds exactly what the plain search
-// leaves. DoMove skips that, since it empties the cache at once.
+// leaves.
 // The search needs a board that obeys gravity (every position of play does).
 #include <cassert>
 
-#include "Kandrel.h"
-#include "Lines.h"
+#include "Search.h"
 
 namespace {
-
-// The position as the search plays on it. Colour c is 0 for red, 1 for blue.
-struct SearchState {
-    uint64_t spread[2]; // red, blue with 7 bits per column (see Spread)
-    int height[7];
-    int index[lines::kLines]; // each line's entry in the value table
-    int score; // the sum of the line entries: the position's score while it has no four
-
-    // The score after a disc of colour c in the column, without dropping it.
-    int ScoreWith(const lines::Tables& t, int column, int c) const {
-        const lines::CellLines& cl = t.cell[column][height[column]];
-        int after = score;
-        for (int j = 0; j < cl.count; j++) {
-            int i = index[cl.line[j]];
-            after += t.value[i + cl.bit[c][j]] - t.value[i];
-        }
-        return after;
-    }
-    void Drop(const lines::Tables& t, int column, int c) {
-        score = ScoreWith(t, column, c);
-        int row = height[column]++;
-        spread[c] |= uint64_t(1) << (column * 7 + row);
-        const lines::CellLines& cl = t.cell[column][row];
-        for (int j = 0; j < cl.count; j++)
-            index[cl.line[j]] += cl.bit[c][j];
-    }
-    // Takes the top disc of the column back; the caller restores the score it kept.
-    void Lift(const lines::Tables& t, int column, int c) {
-        int row = --height[column];
-        spread[c] &= ~(uint64_t(1) << (column * 7 + row));
-        const lines::CellLines& cl = t.cell[column][row];
-        for (int j = 0; j < cl.count; j++)
-            index[cl.line[j]] -= cl.bit[c][j];
-    }
-};
 
 struct Search {
     const lines::Tables& t;
@@ -62,6 +28,7 @@ struct Search {
     PackedTable nodes;  // value of every searched node of this root call
     SearchState s;
     int maxdepth;
+    SearchCounts counts;
 
     template <bool isMax> int Node(int depth, int v);
 };
@@ -73,9 +40,11 @@ template <bool isMax> int Search::Node(int depth, int v) {
     const int c = v == 1 ? 0 : 1;
     int best = isMax ? -10000 : 10000;
     int move = -1;
+    counts.positions++;
     for (int i = 0; i < 7; i++) {
         if (s.height[i] == 6)
             continue;
+        counts.trialMoves++;
         // 1. The trial move: a four can only be the mover's, through the new disc.
         uint64_t disc = uint64_t(1) << (i * 7 + s.height[i]);
         uint64_t mine = s.spread[c] | disc;
@@ -110,66 +79,66 @@ template <bool isMax> int Search::Node(int depth, int v) {
     return depth == maxdepth ? move : best;
 }
 
-// Max or Min from the board's position. With fillCache false the positions the
-// search scores are not added to the board's cache; only right for a caller
-// that empties the cache at once (DoMove), so that nobody can tell.
-int Run(Kandrel* board, bool isMax, int depth, int maxdepth, bool fillCache) {
+} // namespace
+
+void SearchState::Load(const lines::Tables& t, const Kandrel& board) {
+    spread[0] = spread[1] = 0;
+    score = 0;
+    for (int l = 0; l < lines::kLines; l++)
+        index[l] = t.line[l].table;
+    for (int x = 0; x < 7; x++) {
+        height[x] = 0;
+        for (int y = 0; y < 6 && board.field[x][y] != 0; y++)
+            Drop(t, x, board.field[x][y] == 1 ? 0 : 1);
+    }
+}
+
+bool RootWithFour(Kandrel* board, bool isMax, int depth, int maxdepth, int* result) {
+    PositionCode code = board->GetHashCode();
+    // Only play's positions: Move and Undo retrace each other only on those.
+    assert(ObeysGravity(Spread(code.red), Spread(code.blue)));
+    if (lines::WinScore(Spread(code.red), Spread(code.blue)) == 0)
+        return false;
+    // The first trial move keeps the four, and its score (a win score, never
+    // cached) ends the node at once.
+    for (int i = 0; i < 7; i++) {
+        if (board->NextHole(i) == -1)
+            continue;
+        board->Move(i);
+        int score = board->Rate();
+        board->Undo(i);
+        *result = depth == maxdepth ? i : score;
+        return true;
+    }
+    *result = depth == maxdepth ? -1 : (isMax ? -10000 : 10000);
+    return true;
+}
+
+// With fillCache false the positions the search scores are not added to the
+// board's cache; only right for a caller that empties the cache at once.
+int PlainSearch(Kandrel* board, bool isMax, int depth, int maxdepth, bool fillCache,
+                SearchCounts* counts) {
     assert(depth >= 0); // a negative depth would search on to a full board
     if (depth == 0)
         return board->Rate();
     assert(board->player == 1 || board->player == -1);
-    PositionCode code = board->GetHashCode();
-    // Only play's positions: Move and Undo retrace each other only on those.
-    assert(ObeysGravity(Spread(code.red), Spread(code.blue)));
-    if (lines::WinScore(Spread(code.red), Spread(code.blue)) != 0) {
-        // The root already has four: the first trial move keeps it, and its score
-        // (a win score, never cached) ends the node at once.
-        for (int i = 0; i < 7; i++) {
-            if (board->NextHole(i) == -1)
-                continue;
-            board->Move(i);
-            int score = board->Rate();
-            board->Undo(i);
-            return depth == maxdepth ? i : score;
-        }
-        return depth == maxdepth ? -1 : (isMax ? -10000 : 10000);
-    }
+    int result;
+    if (RootWithFour(board, isMax, depth, maxdepth, &result))
+        return result;
 
-    // Build the search's state by dropping the board's discs column by column.
-    Search search{lines::GetTables(), board->hash, fillCache, {}, {}, maxdepth};
-    SearchState& s = search.s;
-    s.spread[0] = s.spread[1] = 0;
-    s.score = 0;
-    for (int l = 0; l < lines::kLines; l++)
-        s.index[l] = search.t.line[l].table;
-    for (int x = 0; x < 7; x++) {
-        s.height[x] = 0;
-        for (int y = 0; y < 6 && board->field[x][y] != 0; y++)
-            s.Drop(search.t, x, board->field[x][y] == 1 ? 0 : 1);
-    }
-    assert(s.spread[0] == Spread(code.red) && s.spread[1] == Spread(code.blue));
-
-    return isMax ? search.Node<true>(depth, board->player)
-                 : search.Node<false>(depth, board->player);
+    Search search{lines::GetTables(), board->hash, fillCache, {}, {}, maxdepth, {}};
+    search.s.Load(search.t, *board);
+    result =
+        isMax ? search.Node<true>(depth, board->player) : search.Node<false>(depth, board->player);
+    if (counts)
+        *counts = search.counts;
+    return result;
 }
 
-} // namespace
-
 int Kandrel::Max(int depth, int maxdepth) {
-    return Run(this, true, depth, maxdepth, true);
+    return PlainSearch(this, true, depth, maxdepth, true, nullptr);
 }
 
 int Kandrel::Min(int depth, int maxdepth) {
-    return Run(this, false, depth, maxdepth, true);
-}
-
-// The computer's move: Min(6, 6) played on this board, then the cache emptied
-// (and its memory freed). As the cache is emptied anyway, the search skips
-// filling it: a reply then allocates only its table of searched nodes.
-int Kandrel::DoMove() {
-    int move = Run(this, false, 6, 6, false);
-    if (move != -1)
-        Move(move);
-    hash.Clear();
-    return move;
+    return PlainSearch(this, false, depth, maxdepth, true, nullptr);
 }

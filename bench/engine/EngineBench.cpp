@@ -1,16 +1,19 @@
-// Times the computer's reply with the fast engine and with the plain one (the
-// yardstick), and Rate alone on positions the cache does not hold. The chosen
-// columns and the count of scored positions are printed as a signature, so a
-// change that alters the search shows at once.
+// Times the computer's reply three ways: DoMove's pruning search, the plain
+// search that DoMove ran before (the same tree without pruning), and the plain
+// engine of the tests (the yardstick); then Rate alone on positions the cache
+// does not hold. The chosen columns, the nodes searched and the trial moves are
+// printed as a signature, so a change that alters a search shows at once.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Kandrel.h"
 #include "Reference.h"
+#include "Search.h"
 
 namespace {
 
@@ -43,19 +46,104 @@ template <class Board> void PlayRoot(Board* board, const Root& root) {
         board->Move(c);
 }
 
-void BM_DoMoveFast(benchmark::State& state) {
+// The game's reply, DoMove: the pruning search.
+void BM_DoMovePruning(benchmark::State& state) {
     const Root& root = Roots()[state.range(0)];
     Kandrel board;
     for (auto _ : state) {
         PlayRoot(&board, root);
         benchmark::DoNotOptimize(board.DoMove());
     }
-    // Signature: the column chosen and the positions scored (the cache before DoMove empties it).
+    // Signature: the column chosen, the nodes searched and the trial moves looked at.
     PlayRoot(&board, root);
-    int column = board.Min(6, 6);
-    state.counters["column"] = column;
+    SearchCounts counts;
+    state.counters["column"] = PruningMin(&board, &counts);
+    state.counters["positions"] = double(counts.positions);
+    state.counters["trial_moves"] = double(counts.trialMoves);
+    state.SetLabel(root.name);
+}
+
+// The reply as DoMove made it before it pruned: the plain search, without
+// filling the cache, the column played and the cache emptied.
+void BM_DoMoveUnpruned(benchmark::State& state) {
+    const Root& root = Roots()[state.range(0)];
+    Kandrel board;
+    for (auto _ : state) {
+        PlayRoot(&board, root);
+        int move = PlainSearch(&board, false, 6, 6, false, nullptr);
+        if (move != -1)
+            board.Move(move);
+        board.hash.Clear();
+        benchmark::DoNotOptimize(move);
+    }
+    PlayRoot(&board, root);
+    SearchCounts counts;
+    state.counters["column"] = PlainSearch(&board, false, 6, 6, false, &counts);
+    state.counters["positions"] = double(counts.positions);
+    state.counters["trial_moves"] = double(counts.trialMoves);
+    // The positions scored, as Min(6, 6) leaves them in the cache.
+    PlayRoot(&board, root);
+    board.Min(6, 6);
     state.counters["scored"] = double(board.hash.Size());
     state.SetLabel(root.name);
+}
+
+// A batch of positions from random games (6 to 30 discs, no four, either side
+// to move), each answered by one search; the pruning search must choose the
+// plain search's column on every one of them, or the run stops.
+const std::vector<Kandrel*>& Batch() {
+    static const std::vector<Kandrel*> batch = [] {
+        std::mt19937 rng(1919);
+        std::vector<Kandrel*> positions;
+        while (positions.size() < 200) {
+            Kandrel* b = new Kandrel();
+            int discs = std::uniform_int_distribution<int>(6, 30)(rng);
+            for (int d = 0; d < discs; d++) {
+                int c = std::uniform_int_distribution<int>(0, 6)(rng);
+                if (b->NextHole(c) == -1)
+                    continue;
+                b->Move(c);
+                if (std::abs(b->Rate()) == 1000) {
+                    b->Undo(c);
+                    break;
+                }
+            }
+            b->player = positions.size() % 2 == 0 ? -1 : 1;
+            b->hash.Clear();
+            positions.push_back(b);
+        }
+        for (Kandrel* b : positions)
+            if (PruningMin(b, nullptr) != PlainSearch(b, false, 6, 6, false, nullptr))
+                std::abort();
+        return positions;
+    }();
+    return batch;
+}
+
+void RandomBatch(benchmark::State& state, bool pruning) {
+    const std::vector<Kandrel*>& batch = Batch();
+    SearchCounts total;
+    for (auto _ : state) {
+        for (Kandrel* b : batch) {
+            SearchCounts counts;
+            int move =
+                pruning ? PruningMin(b, &counts) : PlainSearch(b, false, 6, 6, false, &counts);
+            benchmark::DoNotOptimize(move);
+            total.positions += counts.positions;
+            total.trialMoves += counts.trialMoves;
+        }
+    }
+    long rounds = long(state.iterations());
+    state.counters["positions"] = double(total.positions / rounds);
+    state.counters["trial_moves"] = double(total.trialMoves / rounds);
+    state.SetItemsProcessed(state.iterations() * long(batch.size()));
+}
+
+void BM_BatchPruning(benchmark::State& state) {
+    RandomBatch(state, true);
+}
+void BM_BatchUnpruned(benchmark::State& state) {
+    RandomBatch(state, false);
 }
 
 // Min(6, 6) as Max and Min are called directly: every scored position goes into
@@ -140,7 +228,10 @@ void AllRoots(benchmark::internal::Benchmark* b) {
         b->Arg(int(i));
 }
 
-BENCHMARK(BM_DoMoveFast)->Apply(AllRoots)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DoMovePruning)->Apply(AllRoots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoMoveUnpruned)->Apply(AllRoots)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchPruning)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchUnpruned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinFillingCache)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DoMovePlain)->Apply(AllRoots)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RateUncached)->Unit(benchmark::kMicrosecond);
