@@ -216,9 +216,11 @@ TEST(InputThread, EveryTapIsOneClickAndEscEndsTheLoop) {
     const int taps = 20;
     std::thread input([&] {
         for (int i = 0; i < taps; i++) {
-            int seen = frames.load();
             LatchMouse(MOUSE_FLAG_LEFT_DOWN);
             LatchMouse(MOUSE_FLAG_LEFT_UP);
+            // Counted after the tap: the frame that ends second from now began
+            // after it, and so has taken it.
+            int seen = frames.load();
             while (frames.load() < seen + 2)
                 std::this_thread::yield();
         }
