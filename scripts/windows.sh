@@ -15,11 +15,18 @@
 #  5. The tests under Wine, in a prefix of its own (build-windows/wine): the
 #     engine, particle and game tests through CTest, then the real-window tests
 #     (a native Linux program, built in build/) against the zip's kandrel.exe.
+#
+# Two switches, for scripts/reproducible.sh's second build:
+#   KANDREL_WINDOWS_DEPS=<folder>  use the Allegro and GoogleTest that an earlier
+#                                  run installed there instead of building them;
+#   KANDREL_WINDOWS_TESTS=off      build the game and the zip only: no tests,
+#                                  no Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
-deps=$out/deps
+deps=${KANDREL_WINDOWS_DEPS:-$out/deps}
+tests=${KANDREL_WINDOWS_TESTS:-on}
 jobs=$(nproc)
 toolchain=$root/windows/mingw64.cmake
 allegro=4.4.3.1
@@ -117,16 +124,21 @@ once() {
 }
 
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
-once "$deps/allegro.stamp" build_allegro \
-    "$allegro $compiler $(cat windows/allegro-*.patch windows/allegro.pc.in "$toolchain" | sha256sum)" \
-    Allegro
-once "$deps/googletest.stamp" build_googletest \
-    "$(dpkg-query -W -f='${Version}' googletest) $compiler $(sha256sum <"$toolchain")" GoogleTest
+if [ -n "${KANDREL_WINDOWS_DEPS:-}" ]; then
+    echo "=== Allegro and GoogleTest for Windows: from $deps"
+else
+    once "$deps/allegro.stamp" build_allegro \
+        "$allegro $compiler $(cat windows/allegro-*.patch windows/allegro.pc.in "$toolchain" | sha256sum)" \
+        Allegro
+    once "$deps/googletest.stamp" build_googletest \
+        "$(dpkg-query -W -f='${Version}' googletest) $compiler $(sha256sum <"$toolchain")" GoogleTest
+fi
 
 echo "=== the game for Windows"
 start=$SECONDS
 cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WINDOWS_DEPS="$deps" \
-    -DKANDREL_WINEPREFIX="$out/wine" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANDREL_BENCH=OFF >/dev/null
+    -DKANDREL_WINEPREFIX="$out/wine" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANDREL_BENCH=OFF \
+    -DKANDREL_TESTS="$tests" >/dev/null
 cmake --build "$out/project" -j "$jobs"
 took "$start" "the game"
 
@@ -141,6 +153,11 @@ sed 's/$/\r/' windows/README.txt >"$stage/README.txt" # Windows' own line ends
 rm -rf "$out/unzipped"
 mkdir -p "$out/unzipped"
 (cd "$out/unzipped" && cmake -E tar xf "$out/kandrel-win64.zip")
+
+if [ "$tests" = off ]; then
+    echo "Wrote $out/kandrel-win64.zip (tests left out)"
+    exit 0
+fi
 
 # Wine in a prefix of our own, made once. The gdi renderer: Direct3D over
 # OpenGL would cost about a core under Xvfb.
