@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game for 64-bit Windows on this Debian machine, runs its tests under
 # Wine and leaves build-windows/kandrel-win64.zip: kandrel.exe and a README.txt
-# for players. Everything it makes lives in build-windows/; run again, it reuses
-# the Allegro, GoogleTest and Wine prefix it made before.
+# for players, with build-windows/SHA256SUMS. Everything it makes lives in
+# build-windows/; run again, it reuses the Allegro, GoogleTest and Wine prefix it
+# made before.
 #
 #  1. Allegro 4.4.3.1 for Windows, from Debian's own source package, fetched
 #     through apt with a private deb-src list made from this machine's apt
@@ -15,6 +16,13 @@
 #  5. The tests under Wine, in a prefix of its own (build-windows/wine): the
 #     engine, particle and game tests through CTest, then the real-window tests
 #     (a native Linux program, built in build/) against the zip's kandrel.exe.
+#
+# The same sources give the same zip, byte for byte, in any folder and at any
+# time (scripts/reproducible.sh checks it): the linker and strip write
+# SOURCE_DATE_EPOCH (scripts/source-date-epoch.sh) as the .exe's time stamp, the
+# compilers write the source folder as "." (the file names of assert messages,
+# the debug information; Allegro's source and every build lie inside it), and
+# the zip's entries get fixed modes, owner and times.
 #
 # Two switches, for scripts/reproducible.sh's second build:
 #   KANDREL_WINDOWS_DEPS=<folder>  use the Allegro and GoogleTest that an earlier
@@ -30,8 +38,14 @@ tests=${KANDREL_WINDOWS_TESTS:-on}
 jobs=$(nproc)
 toolchain=$root/windows/mingw64.cmake
 allegro=4.4.3.1
+# The same sources build the same programs in any folder.
+prefix_map="-ffile-prefix-map=$root=."
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest
+# dpkg-dev: the changelog's date; libarchive-tools: bsdtar, which makes the zip.
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest \
+    dpkg-dev libarchive-tools
+SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
+export SOURCE_DATE_EPOCH
 mkdir -p "$out" "$deps"
 
 # Prints how long the step that started at $1 (in $SECONDS) took.
@@ -89,6 +103,7 @@ build_allegro() {
     done
     cmake -S "$dir/src" -B "$dir/build" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DKANDREL_WINDOWS_DEPS="$deps" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS="$prefix_map" \
         -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
         -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF >"$dir/build.log"
     # Its own warnings (about 50 pointer/long casts for 64 bits) go to the log.
@@ -128,7 +143,8 @@ if [ -n "${KANDREL_WINDOWS_DEPS:-}" ]; then
     echo "=== Allegro and GoogleTest for Windows: from $deps"
 else
     once "$deps/allegro.stamp" build_allegro \
-        "$allegro $compiler $(cat windows/allegro-*.patch windows/allegro.pc.in "$toolchain" | sha256sum)" \
+        "$allegro $compiler $prefix_map $(cat windows/allegro-*.patch windows/allegro.pc.in \
+            "$toolchain" | sha256sum)" \
         Allegro
     once "$deps/googletest.stamp" build_googletest \
         "$(dpkg-query -W -f='${Version}' googletest) $compiler $(sha256sum <"$toolchain")" GoogleTest
@@ -138,17 +154,26 @@ echo "=== the game for Windows"
 start=$SECONDS
 cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WINDOWS_DEPS="$deps" \
     -DKANDREL_WINEPREFIX="$out/wine" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANDREL_BENCH=OFF \
-    -DKANDREL_TESTS="$tests" >/dev/null
+    -DKANDREL_TESTS="$tests" -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
 cmake --build "$out/project" -j "$jobs"
 took "$start" "the game"
 
 echo "=== the zip"
 stage=$out/zip
-rm -rf "$stage" "$out/kandrel-win64.zip"
+rm -rf "$stage" "$out/kandrel-win64.zip" "$out/SHA256SUMS"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/kandrel.exe" "$out/project/game/kandrel.exe"
 sed 's/$/\r/' windows/README.txt >"$stage/README.txt" # Windows' own line ends
-(cd "$stage" && cmake -E tar cf "$out/kandrel-win64.zip" --format=zip kandrel.exe README.txt)
+# Each entry's mode, owner and time are written out (an mtree list) rather than
+# taken from the builder's umask, user and clock. TZ: a zip's entry times are
+# in local time.
+(cd "$stage" && TZ=UTC bsdtar --format zip -cf "$out/kandrel-win64.zip" @-) <<END
+#mtree
+kandrel.exe type=file mode=0755 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+README.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+END
+# The checksums a player checks a download against: sha256sum -c SHA256SUMS.
+(cd "$out" && sha256sum kandrel-win64.zip >SHA256SUMS)
 # The window tests play the game as it comes out of the zip.
 rm -rf "$out/unzipped"
 mkdir -p "$out/unzipped"
