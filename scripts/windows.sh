@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game for 64-bit Windows on this Debian machine, runs its tests under
-# Wine and leaves build-windows/kandrel-win64.zip: kandrel.exe and a README.txt
-# for players. Everything it makes lives in build-windows/; run again, it reuses
-# the Allegro, GoogleTest and Wine prefix it made before.
+# Wine and leaves, in build-windows/, the portable kandrel-win64.zip (kandrel.exe
+# and a README.txt for players) and the per-user installer
+# kandrel-<version>-setup.exe. Everything it makes lives in build-windows/; run
+# again, it reuses the Allegro, GoogleTest and Wine prefix it made before.
 #
 #  1. Allegro 4.4.3.1 for Windows, from Debian's own source package, fetched
 #     through apt with a private deb-src list made from this machine's apt
@@ -10,11 +11,14 @@
 #     windows/allegro-*.patch and built static into build-windows/deps, with a
 #     pkg-config file so that the game's CMake finds it as on Linux.
 #  2. GoogleTest for Windows, from Debian's source of it (/usr/src/googletest).
-#  3. The game and its headless tests, with windows/mingw64.cmake.
-#  4. The zip.
+#  3. The game and its headless tests, with windows/mingw64.cmake; kandrel.exe
+#     carries its icon, version and manifest (windows/Resources.cmake), checked
+#     by tests/windows/resources.sh.
+#  4. The zip, and the installer from windows/kandrel.nsi (NSIS).
 #  5. The tests under Wine, in a prefix of its own (build-windows/wine): the
 #     engine, particle and game tests through CTest, then the real-window tests
-#     (a native Linux program, built in build/) against the zip's kandrel.exe.
+#     (a native Linux program, built in build/) against the zip's kandrel.exe,
+#     then the installer in a fresh prefix (tests/windows/installer.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -24,7 +28,8 @@ jobs=$(nproc)
 toolchain=$root/windows/mingw64.cmake
 allegro=4.4.3.1
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest \
+    librsvg2-bin icoutils nsis python3
 mkdir -p "$out" "$deps"
 
 # Prints how long the step that started at $1 (in $SECONDS) took.
@@ -129,18 +134,36 @@ cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WINDO
     -DKANDREL_WINEPREFIX="$out/wine" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANDREL_BENCH=OFF >/dev/null
 cmake --build "$out/project" -j "$jobs"
 took "$start" "the game"
+tests/windows/resources.sh "$out/project/game/kandrel.exe"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/project/CMakeCache.txt")
 
 echo "=== the zip"
 stage=$out/zip
 rm -rf "$stage" "$out/kandrel-win64.zip"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/kandrel.exe" "$out/project/game/kandrel.exe"
-sed 's/$/\r/' windows/README.txt >"$stage/README.txt" # Windows' own line ends
+# Windows' own line ends.
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' windows/README.txt >"$stage/README.txt"
 (cd "$stage" && cmake -E tar cf "$out/kandrel-win64.zip" --format=zip kandrel.exe README.txt)
 # The window tests play the game as it comes out of the zip.
 rm -rf "$out/unzipped"
 mkdir -p "$out/unzipped"
 (cd "$out/unzipped" && cmake -E tar xf "$out/kandrel-win64.zip")
+
+echo "=== the installer"
+start=$SECONDS
+# Writes the installer of version $1 to $2, with the zip's two files.
+# The copyright line is the package's, as in kandrel.exe.
+installer() {
+    mkdir -p "$(dirname "$2")"
+    makensis -V2 -WX "-DVERSION=$1" "-DOUTFILE=$2" "-DSTAGE=$stage" \
+        "-DICON=$out/project/game/kandrel.ico" \
+        "-DCOPYRIGHT=Copyright $(sed -n '0,/^Copyright: /s/^Copyright: //p' packaging/copyright)" \
+        windows/kandrel.nsi
+}
+setup=$out/kandrel-$version-setup.exe
+installer "$version" "$setup"
+took "$start" "the installer"
 
 # Wine in a prefix of our own, made once. The gdi renderer: Direct3D over
 # OpenGL would cost about a core under Xvfb.
@@ -167,6 +190,21 @@ start_wine() {
     env -u DISPLAY wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# The window tests' server: none left from CTest, and no program in it yet.
+# Wine's desktop process comes up with the first program of a new server (its
+# services start it), takes that program's DISPLAY, and stays a few seconds
+# after its last window. Brought up by `wine cmd` with no display, as in
+# start_wine, it makes every game started in those seconds fail at once ("no
+# driver could be loaded"; the game ends before its window appears). That was
+# every start whenever the native build below outlasted the CTest server's
+# 20 s, as on a fresh clone. Here the first game brings up the desktop itself,
+# on the test's own X server.
+start_wine_for_windows() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w
+    wineserver -p20 </dev/null >/dev/null 2>&1
+}
+
 echo "=== Windows tests under Wine"
 start=$SECONDS
 start_wine
@@ -177,9 +215,17 @@ echo "=== the game's window under Wine"
 start=$SECONDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target window_tests
-start_wine
+start_wine_for_windows
 KANDREL_GAME_COMMAND="$(command -v wine) $out/unzipped/kandrel.exe" build/tests/window/window_tests \
     --gtest_filter='RealWindow.ClickDropsRedDiscInTheClickedColumnAndTheComputerAnswers:RealWindow.FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard:RealWindow.SpaceTakesBackTheTopDiscOfTheColumnClickedLast:RealWindow.EscEndsTheProgramWithStatusZero'
 took "$start" "the window tests under Wine"
 
-echo "Wrote $out/kandrel-win64.zip"
+echo "=== the installer under Wine"
+start=$SECONDS
+# The same game in an installer of an older version, to install over.
+installer 0.0.1 "$out/tests/kandrel-0.0.1-setup.exe"
+WINEPREFIX=$out/wine-installer tests/windows/installer.sh "$setup" \
+    "$out/tests/kandrel-0.0.1-setup.exe" "$out/unzipped/kandrel.exe" build/tests/window/window_tests
+took "$start" "the installer under Wine"
+
+echo "Wrote $out/kandrel-win64.zip and $setup"
