@@ -17,8 +17,9 @@
 #  4. The zip, and the installer from windows/kandrel.nsi (NSIS).
 #  5. The tests under Wine, in a prefix of its own (build-windows/wine): the
 #     engine, particle and game tests through CTest, then the real-window tests
-#     (a native Linux program, built in build/) against the zip's kandrel.exe,
-#     then the installer in a fresh prefix (tests/windows/installer.sh).
+#     (a native Linux program, built in build/) against the zip's kandrel.exe
+#     and its icon on the window (tests/windows/window-icon.sh), then the
+#     installer in a fresh prefix (tests/windows/installer.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,7 +30,7 @@ toolchain=$root/windows/mingw64.cmake
 allegro=4.4.3.1
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest \
-    librsvg2-bin icoutils nsis python3
+    librsvg2-bin icoutils nsis python3 x11-utils
 mkdir -p "$out" "$deps"
 
 # Prints how long the step that started at $1 (in $SECONDS) took.
@@ -219,6 +220,9 @@ start_wine_for_windows
 KANDREL_GAME_COMMAND="$(command -v wine) $out/unzipped/kandrel.exe" build/tests/window/window_tests \
     --gtest_filter='RealWindow.ClickDropsRedDiscInTheClickedColumnAndTheComputerAnswers:RealWindow.FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard:RealWindow.SpaceTakesBackTheTopDiscOfTheColumnClickedLast:RealWindow.EscEndsTheProgramWithStatusZero'
 took "$start" "the window tests under Wine"
+start=$SECONDS
+tests/windows/window-icon.sh "$out/unzipped/kandrel.exe"
+took "$start" "the window's icon under Wine"
 
 echo "=== the installer under Wine"
 start=$SECONDS
