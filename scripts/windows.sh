@@ -25,7 +25,7 @@
 # The same sources give the same zip and installer, byte for byte, in any
 # folder and at any time (scripts/reproducible.sh checks it): the linker and
 # strip write SOURCE_DATE_EPOCH (scripts/source-date-epoch.sh) as the .exe's
-# time stamp, the compilers write the source folder as "." (the file names of
+# time stamp (and stamp_pe as the installer's), the compilers write the source folder as "." (the file names of
 # assert messages, the debug information; Allegro's source and every build lie
 # inside it), and the zip's entries get fixed modes, owner and times.
 #
@@ -187,6 +187,18 @@ mkdir -p "$out/unzipped"
 
 echo "=== the installer"
 start=$SECONDS
+# Sets the time stamp in the PE header of the program $1 to SOURCE_DATE_EPOCH.
+# makensis leaves there its stub's, the day Debian built NSIS; the installer's
+# own integrity check does not cover it (an installer so stamped installs under
+# Wine, one with a changed byte in its data does not).
+stamp_pe() {
+    local header t=$SOURCE_DATE_EPOCH
+    header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    [ "$(dd if="$1" bs=1 skip="$header" count=4 status=none | od -An -c | tr -d ' ')" = 'PE\0\0' ] ||
+        { echo "$1 is not a PE program" >&2; exit 1; }
+    printf "$(printf '\\x%02x' $((t & 255)) $((t >> 8 & 255)) $((t >> 16 & 255)) $((t >> 24 & 255)))" |
+        dd of="$1" bs=1 seek=$((header + 8)) conv=notrunc status=none
+}
 # Writes the installer of version $1 to $2, with the zip's two files.
 # The copyright line is the package's, as in kandrel.exe.
 installer() {
@@ -195,6 +207,7 @@ installer() {
         "-DICON=$out/project/game/kandrel.ico" \
         "-DCOPYRIGHT=Copyright $(sed -n '0,/^Copyright: /s/^Copyright: //p' packaging/copyright)" \
         windows/kandrel.nsi
+    stamp_pe "$2"
 }
 setup=$out/kandrel-$version-setup.exe
 installer "$version" "$setup"
