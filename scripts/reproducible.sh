@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks that what we ship is reproducible: the same sources give the same
 # bytes. Builds every artifact a second time, from a clone of this tree (HEAD,
-# its uncommitted changes and new files) in another folder, with another umask and time
-# zone and minutes later, and compares the two builds byte for byte: the files
-# that dist/SHA256SUMS and build-windows/SHA256SUMS list, those two files, and
-# the kandrel.exe inside the zip. For a file that differs it prints the start of
+# its uncommitted changes and new files) in another folder, with another umask
+# and time zone and minutes later, and compares the two builds byte for byte:
+# the files that dist/SHA256SUMS and build-windows/SHA256SUMS list, those two
+# files, and the kandrel.exe inside the zip. For a file that differs it prints the start of
 # diffoscope's report (all of it goes to build-reproducible/) and fails; it
 # fails too if either build's folder shows up inside an artifact.
 #
