@@ -247,14 +247,14 @@ start_wine() {
 }
 
 # The window tests' server: none left from CTest, and no program in it yet.
-# Wine's desktop process comes up with the first program of a new server (its
-# services start it), takes that program's DISPLAY, and stays a few seconds
-# after its last window. Brought up by `wine cmd` with no display, as in
-# start_wine, it makes every game started in those seconds fail at once ("no
-# driver could be loaded"; the game ends before its window appears). That was
-# every start whenever the native build below outlasted the CTest server's
-# 20 s, as on a fresh clone. Here the first game brings up the desktop itself,
-# on the test's own X server.
+# Wine's desktop process comes up with the first program of a new server, even
+# one that opens no window (later programs bring it up only with a window); it
+# takes that program's DISPLAY and stays a few seconds after its last window.
+# Brought up by `wine cmd` with no display, as in start_wine, it makes every
+# game started in those seconds fail at once ("no driver could be loaded"; the
+# game ends before its window appears). That was every start whenever the
+# native build below outlasted the CTest server's 20 s, as on a fresh clone.
+# Here the first game brings up the desktop itself, on the test's own X server.
 start_wine_for_windows() {
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wineserver -w

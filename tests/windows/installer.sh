@@ -136,13 +136,15 @@ quiet_wine "$older" /S '/D=C:\Games\Kandrel'
 echo "the player's own" >"$games_dir/notes.txt"
 quiet_wine "$setup" /S
 [ ! -e "$home_dir" ] || fail "a second copy went into $home_dir"
-files="README.txt kandrel.exe notes.txt uninstall.exe" check_installed "$games_dir" 'C:\Games\Kandrel'
+files="README.txt kandrel.exe notes.txt uninstall.exe" \
+    check_installed "$games_dir" 'C:\Games\Kandrel'
 # As Windows runs it: the command line from the entry.
 uninstall=$(entry_value QuietUninstallString)
 eval "quiet_wine $(sed 's/\\/\\\\/g' <<<"$uninstall")"
 stop_wine
 check_removed "$games_dir"
-[ "$(ls "$games_dir")" = notes.txt ] || fail "the player's file went, or more stayed: $(ls "$games_dir")"
+[ "$(ls "$games_dir")" = notes.txt ] ||
+    fail "the player's file went, or more stayed: $(ls "$games_dir")"
 echo "--- over an older one: $((SECONDS - start)) s"
 
 [ "$failed" -eq 0 ] || exit 1

@@ -31,7 +31,8 @@ first_group=$(sed -n 's/^--type=14 --name=\([^ ]*\) .*/\1/p' "$work/list" | head
 
 # The icon: these sizes, in 32-bit colour, nothing else.
 wrestool -x --type=14 --name=ALLEGRO_ICON "$exe" >"$work/kandrel.ico"
-sizes=$(icotool -l "$work/kandrel.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=32.*/\1x\2/p')
+sizes=$(icotool -l "$work/kandrel.ico" |
+    sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=32.*/\1x\2/p')
 [ "$(echo $sizes)" = "16x16 32x32 48x48 256x256" ] ||
     fail "the icon's images are $(icotool -l "$work/kandrel.ico"), expected 16, 32, 48 and 256 px"
 # The same picture as game/kandrel.svg: the 256 px image is kept as PNG and
