@@ -69,7 +69,9 @@ and the next click after a finished game starts a new one.]=])
 # Depends comes from the libraries the program really links (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
-# Debian's policy: directories 0755, control files 0644 whatever the umask.
+# Debian's policy: directories 0755, control files 0644. CMake 3.25's DEB
+# generator still gives the folders of the package's tree the umask's modes
+# (0700 under umask 077): scripts/package.sh builds with umask 022.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,33 +1,54 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing the game need,
 # and only those that are missing. Works as root or through sudo.
+#   scripts/install-deps.sh [PKG...] [--no-recommends PKG...]
+# The packages after --no-recommends come without the packages they recommend:
+# diffoscope-minimal's would be about 900 more, ffmpeg, R and a JDK among them.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config
     liballegro4-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev desktop-file-utils x11-utils)
-packages+=("$@")
-
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
+bare=()
+while [ $# -gt 0 ]; do
+    if [ "$1" = --no-recommends ]; then
+        shift
+        bare+=("$@")
+        break
     fi
+    packages+=("$1")
+    shift
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# Prints the packages of "$@" that are not installed.
+not_installed() {
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            echo "$p"
+        fi
+    done
+}
+mapfile -t missing < <(not_installed "${packages[@]}")
+mapfile -t missing_bare < <(not_installed "${bare[@]}")
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_bare[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
     as_root=()
 elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
     as_root=(sudo)
 else
-    echo "Kandrel needs these Debian packages: ${missing[*]}" >&2
+    echo "Kandrel needs these Debian packages: ${missing[*]} ${missing_bare[*]}" >&2
     echo "Installing them takes root. Run this again as root or with sudo, or install them:" >&2
-    echo "    apt-get install ${missing[*]}" >&2
+    [ ${#missing[@]} -eq 0 ] || echo "    apt-get install ${missing[*]}" >&2
+    [ ${#missing_bare[@]} -eq 0 ] ||
+        echo "    apt-get install --no-install-recommends ${missing_bare[*]}" >&2
     exit 1
 fi
 
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]} ${missing_bare[*]}"
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}"
+install=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq)
+[ ${#missing[@]} -eq 0 ] || "${install[@]}" "${missing[@]}"
+[ ${#missing_bare[@]} -eq 0 ] || "${install[@]}" --no-install-recommends "${missing_bare[@]}"

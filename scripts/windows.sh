@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the game for 64-bit Windows on this Debian machine, runs its tests under
-# Wine and leaves build-windows/kandrel-win64.zip: kandrel.exe and a README.txt
-# for players. Everything it makes lives in build-windows/; run again, it reuses
-# the Allegro, GoogleTest and Wine prefix it made before.
+# Wine and leaves, in build-windows/, the portable kandrel-win64.zip (kandrel.exe
+# and a README.txt for players), the per-user installer
+# kandrel-<version>-setup.exe and SHA256SUMS for both. Everything it makes lives
+# in build-windows/; run again, it reuses the Allegro, GoogleTest and Wine prefix
+# it made before.
 #
 #  1. Allegro 4.4.3.1 for Windows, from Debian's own source package, fetched
 #     through apt with a private deb-src list made from this machine's apt
@@ -10,21 +12,45 @@
 #     windows/allegro-*.patch and built static into build-windows/deps, with a
 #     pkg-config file so that the game's CMake finds it as on Linux.
 #  2. GoogleTest for Windows, from Debian's source of it (/usr/src/googletest).
-#  3. The game and its headless tests, with windows/mingw64.cmake.
-#  4. The zip.
+#  3. The game and its headless tests, with windows/mingw64.cmake; kandrel.exe
+#     carries its icon, version and manifest (windows/Resources.cmake), checked
+#     by tests/windows/resources.sh.
+#  4. The zip, and the installer from windows/kandrel.nsi (NSIS).
 #  5. The tests under Wine, in a prefix of its own (build-windows/wine): the
 #     engine, particle and game tests through CTest, then the real-window tests
-#     (a native Linux program, built in build/) against the zip's kandrel.exe.
+#     (a native Linux program, built in build/) against the zip's kandrel.exe
+#     and its icon on the window (tests/windows/window-icon.sh), then the
+#     installer in a fresh prefix (tests/windows/installer.sh).
+#
+# The same sources give the same zip and installer, byte for byte, in any
+# folder and at any time (scripts/reproducible.sh checks it): the linker and
+# strip write SOURCE_DATE_EPOCH (scripts/source-date-epoch.sh) as the .exe's
+# time stamp (and stamp_pe as the installer's), the compilers write the source folder as "." (the file names of
+# assert messages, the debug information; Allegro's source and every build lie
+# inside it), and the zip's entries get fixed modes, owner and times.
+#
+# Two switches, for scripts/reproducible.sh's second build:
+#   KANDREL_WINDOWS_DEPS=<folder>  use the Allegro and GoogleTest that an earlier
+#                                  run installed there instead of building them;
+#   KANDREL_WINDOWS_TESTS=off      build the zip and the installer only: no
+#                                  tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
-deps=$out/deps
+deps=${KANDREL_WINDOWS_DEPS:-$out/deps}
+tests=${KANDREL_WINDOWS_TESTS:-on}
 jobs=$(nproc)
 toolchain=$root/windows/mingw64.cmake
 allegro=4.4.3.1
+# The same sources build the same programs in any folder.
+prefix_map="-ffile-prefix-map=$root=."
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest
+# dpkg-dev: the changelog's date; libarchive-tools: bsdtar, which makes the zip.
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest \
+    librsvg2-bin icoutils nsis python3 x11-utils dpkg-dev libarchive-tools
+SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
+export SOURCE_DATE_EPOCH
 mkdir -p "$out" "$deps"
 
 # Prints how long the step that started at $1 (in $SECONDS) took.
@@ -82,6 +108,7 @@ build_allegro() {
     done
     cmake -S "$dir/src" -B "$dir/build" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DKANDREL_WINDOWS_DEPS="$deps" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS="$prefix_map" \
         -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
         -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF >"$dir/build.log"
     # Its own warnings (about 50 pointer/long casts for 64 bits) go to the log.
@@ -117,30 +144,82 @@ once() {
 }
 
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
-once "$deps/allegro.stamp" build_allegro \
-    "$allegro $compiler $(cat windows/allegro-*.patch windows/allegro.pc.in "$toolchain" | sha256sum)" \
-    Allegro
-once "$deps/googletest.stamp" build_googletest \
-    "$(dpkg-query -W -f='${Version}' googletest) $compiler $(sha256sum <"$toolchain")" GoogleTest
+if [ -n "${KANDREL_WINDOWS_DEPS:-}" ]; then
+    echo "=== Allegro and GoogleTest for Windows: from $deps"
+else
+    once "$deps/allegro.stamp" build_allegro \
+        "$allegro $compiler $prefix_map $(cat windows/allegro-*.patch windows/allegro.pc.in \
+            "$toolchain" | sha256sum)" \
+        Allegro
+    once "$deps/googletest.stamp" build_googletest \
+        "$(dpkg-query -W -f='${Version}' googletest) $compiler $(sha256sum <"$toolchain")" GoogleTest
+fi
 
 echo "=== the game for Windows"
 start=$SECONDS
 cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WINDOWS_DEPS="$deps" \
-    -DKANDREL_WINEPREFIX="$out/wine" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANDREL_BENCH=OFF >/dev/null
+    -DKANDREL_WINEPREFIX="$out/wine" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANDREL_BENCH=OFF \
+    -DKANDREL_TESTS="$tests" -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
 cmake --build "$out/project" -j "$jobs"
 took "$start" "the game"
+tests/windows/resources.sh "$out/project/game/kandrel.exe"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/project/CMakeCache.txt")
 
 echo "=== the zip"
 stage=$out/zip
-rm -rf "$stage" "$out/kandrel-win64.zip"
+rm -rf "$stage" "$out/kandrel-win64.zip" "$out/SHA256SUMS"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/kandrel.exe" "$out/project/game/kandrel.exe"
-sed 's/$/\r/' windows/README.txt >"$stage/README.txt" # Windows' own line ends
-(cd "$stage" && cmake -E tar cf "$out/kandrel-win64.zip" --format=zip kandrel.exe README.txt)
+# Windows' own line ends.
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' windows/README.txt >"$stage/README.txt"
+# Each entry's mode, owner and time are written out (an mtree list) rather than
+# taken from the builder's umask, user and clock. TZ: a zip's entry times are
+# in local time.
+(cd "$stage" && TZ=UTC bsdtar --format zip -cf "$out/kandrel-win64.zip" @-) <<END
+#mtree
+kandrel.exe type=file mode=0755 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+README.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+END
 # The window tests play the game as it comes out of the zip.
 rm -rf "$out/unzipped"
 mkdir -p "$out/unzipped"
 (cd "$out/unzipped" && cmake -E tar xf "$out/kandrel-win64.zip")
+
+echo "=== the installer"
+start=$SECONDS
+# Sets the time stamp in the PE header of the program $1 to SOURCE_DATE_EPOCH.
+# makensis leaves there its stub's, the day Debian built NSIS; the installer's
+# own integrity check does not cover it (an installer so stamped installs under
+# Wine, one with a changed byte in its data does not).
+stamp_pe() {
+    local header t=$SOURCE_DATE_EPOCH
+    header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    [ "$(dd if="$1" bs=1 skip="$header" count=4 status=none | od -An -c | tr -d ' ')" = 'PE\0\0' ] ||
+        { echo "$1 is not a PE program" >&2; exit 1; }
+    printf "$(printf '\\x%02x' $((t & 255)) $((t >> 8 & 255)) $((t >> 16 & 255)) $((t >> 24 & 255)))" |
+        dd of="$1" bs=1 seek=$((header + 8)) conv=notrunc status=none
+}
+# Writes the installer of version $1 to $2, with the zip's two files.
+# The copyright line is the package's, as in kandrel.exe.
+installer() {
+    mkdir -p "$(dirname "$2")"
+    makensis -V2 -WX "-DVERSION=$1" "-DOUTFILE=$2" "-DSTAGE=$stage" \
+        "-DICON=$out/project/game/kandrel.ico" \
+        "-DCOPYRIGHT=Copyright $(sed -n '0,/^Copyright: /s/^Copyright: //p' packaging/copyright)" \
+        windows/kandrel.nsi
+    stamp_pe "$2"
+}
+setup=$out/kandrel-$version-setup.exe
+installer "$version" "$setup"
+took "$start" "the installer"
+
+# The checksums a player checks a download against: sha256sum -c SHA256SUMS.
+(cd "$out" && sha256sum kandrel-win64.zip "$(basename "$setup")" >SHA256SUMS)
+
+if [ "$tests" = off ]; then
+    echo "Wrote $out/kandrel-win64.zip, $setup and SHA256SUMS (tests left out)"
+    exit 0
+fi
 
 # Wine in a prefix of our own, made once. The gdi renderer: Direct3D over
 # OpenGL would cost about a core under Xvfb.
@@ -167,6 +246,21 @@ start_wine() {
     env -u DISPLAY wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# The window tests' server: none left from CTest, and no program in it yet.
+# Wine's desktop process comes up with the first program of a new server, even
+# one that opens no window (later programs bring it up only with a window); it
+# takes that program's DISPLAY and stays a few seconds after its last window.
+# Brought up by `wine cmd` with no display, as in start_wine, it makes every
+# game started in those seconds fail at once ("no driver could be loaded"; the
+# game ends before its window appears). That was every start whenever the
+# native build below outlasted the CTest server's 20 s, as on a fresh clone.
+# Here the first game brings up the desktop itself, on the test's own X server.
+start_wine_for_windows() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w
+    wineserver -p20 </dev/null >/dev/null 2>&1
+}
+
 echo "=== Windows tests under Wine"
 start=$SECONDS
 start_wine
@@ -177,9 +271,20 @@ echo "=== the game's window under Wine"
 start=$SECONDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target window_tests
-start_wine
+start_wine_for_windows
 KANDREL_GAME_COMMAND="$(command -v wine) $out/unzipped/kandrel.exe" build/tests/window/window_tests \
     --gtest_filter='RealWindow.ClickDropsRedDiscInTheClickedColumnAndTheComputerAnswers:RealWindow.FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard:RealWindow.SpaceTakesBackTheTopDiscOfTheColumnClickedLast:RealWindow.EscEndsTheProgramWithStatusZero:RealWindow.BackToBackPressAndReleaseCount'
 took "$start" "the window tests under Wine"
+start=$SECONDS
+tests/windows/window-icon.sh "$out/unzipped/kandrel.exe"
+took "$start" "the window's icon under Wine"
 
-echo "Wrote $out/kandrel-win64.zip"
+echo "=== the installer under Wine"
+start=$SECONDS
+# The same game in an installer of an older version, to install over.
+installer 0.0.1 "$out/tests/kandrel-0.0.1-setup.exe"
+WINEPREFIX=$out/wine-installer tests/windows/installer.sh "$setup" \
+    "$out/tests/kandrel-0.0.1-setup.exe" "$out/unzipped/kandrel.exe" build/tests/window/window_tests
+took "$start" "the installer under Wine"
+
+echo "Wrote $out/kandrel-win64.zip and $setup"
