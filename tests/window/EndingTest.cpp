@@ -106,7 +106,10 @@ class NoThreadLeakReports {
     bool had;
 };
 
-TEST(Ending, LostDisplayEndsTheGameWithAMessageAndStatusOne) {
+// Takes the display or the window away under a running game at three moments,
+// with takeAway, and expects the game to end within the time with status 1 and
+// exactly `message` on standard error: one line of ours, no Xlib dump, no hang.
+void ExpectEndWithStatusOne(void (GameWindow::*takeAway)(), const std::string& message) {
     NoThreadLeakReports quiet;
     double slowest = 0;
     for (Moment m : {Moment::Idle, Moment::JustClicked, Moment::Idle}) {
@@ -114,47 +117,32 @@ TEST(Ending, LostDisplayEndsTheGameWithAMessageAndStatusOne) {
         GameWindow w;
         ASSERT_NO_FATAL_FAILURE(StartGame(w));
         Reach(w, m);
-        auto killed = std::chrono::steady_clock::now();
-        w.KillServer();
+        auto gone = std::chrono::steady_clock::now();
+        (w.*takeAway)();
         int status = 0;
         // Within a second in the plain build; the sanitizer builds get more room.
-        ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs without its display";
+        ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs";
         double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
         ASSERT_TRUE(WIFEXITED(status))
             << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(w.GameStderr(), "kandrel: lost the connection to the display\n");
+        EXPECT_EQ(w.GameStderr(), message);
         slowest = std::max(slowest, seconds);
     }
-    RecordProperty("slowest_seconds", std::to_string(slowest));
+    ::testing::Test::RecordProperty("slowest_seconds", std::to_string(slowest));
+}
+
+TEST(Ending, LostDisplayEndsTheGameWithAMessageAndStatusOne) {
+    ExpectEndWithStatusOne(&GameWindow::KillServer,
+                           "kandrel: lost the connection to the display\n");
 }
 
 // The connection stays but the window is gone: every drawing request fails.
 // The game must end as on a lost display, not hang in Xlib's exit().
 TEST(Ending, WindowTakenAwayEndsTheGameWithAMessageAndStatusOne) {
-    NoThreadLeakReports quiet;
-    double slowest = 0;
-    for (Moment m : {Moment::Idle, Moment::JustClicked, Moment::Idle}) {
-        SCOPED_TRACE(Describe(m));
-        GameWindow w;
-        ASSERT_NO_FATAL_FAILURE(StartGame(w));
-        Reach(w, m);
-        auto destroyed = std::chrono::steady_clock::now();
-        w.DestroyGameWindow();
-        int status = 0;
-        // Within a second in the plain build; the sanitizer builds get more room.
-        ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs without its window";
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - destroyed).count();
-        ASSERT_TRUE(WIFEXITED(status))
-            << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        // One line of ours, and not Xlib's dump of the failed request.
-        EXPECT_EQ(w.GameStderr(), "kandrel: lost the window on the display\n");
-        slowest = std::max(slowest, seconds);
-    }
-    RecordProperty("slowest_seconds", std::to_string(slowest));
+    ExpectEndWithStatusOne(&GameWindow::DestroyGameWindow,
+                           "kandrel: lost the window on the display\n");
 }
 
 // A Wayland session that ends takes XWayland's windows and then XWayland with

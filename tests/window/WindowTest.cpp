@@ -64,6 +64,18 @@ class RealWindow : public ::testing::Test {
         return after;
     }
 
+    // Waits for the click that made red's disc number discs + 1 and for the
+    // computer's answer to it: as many blue discs, red to move, no result.
+    bool WaitForAnswer(int discs, Seen* after) {
+        return w.WaitFor(
+            [&](const Shot& s) {
+                return ReadSeen(s, after) && !after->over && after->toMove == Cell::Red &&
+                       after->board.Count(Cell::Red) == discs + 1 &&
+                       after->board.Count(Cell::Blue) == discs + 1;
+            },
+            answerSeconds);
+    }
+
     // The program must end by itself, and with status 0.
     void ExpectCleanExit() {
         int status = 0;
@@ -87,14 +99,8 @@ TEST_F(RealWindow, ClickDropsRedDiscInTheClickedColumnAndTheComputerAnswers) {
         w.Click(c.x, 20);
         Park(w);
         Seen after;
-        bool answered = w.WaitFor(
-            [&](const Shot& s) {
-                return ReadSeen(s, &after) && !after.over && after.toMove == Cell::Red &&
-                       after.board.Count(Cell::Red) == discs + 1 &&
-                       after.board.Count(Cell::Blue) == discs + 1;
-            },
-            answerSeconds);
-        ASSERT_TRUE(answered) << "click at x " << c.x << ":" << after.board.Describe();
+        ASSERT_TRUE(WaitForAnswer(discs, &after))
+            << "click at x " << c.x << ":" << after.board.Describe();
         EXPECT_EQ(after.board.cell[c.column][row], Cell::Red)
             << "click at x " << c.x << ":" << after.board.Describe();
         discs++;
@@ -233,14 +239,7 @@ TEST_F(RealWindow, BackToBackPressAndReleaseCount) {
         ASSERT_GE(row, 0);
         w.Tap(CellX(column), 20);
         Park(w);
-        bool answered = w.WaitFor(
-            [&](const Shot& s) {
-                return ReadSeen(s, &after) && !after.over && after.toMove == Cell::Red &&
-                       after.board.Count(Cell::Red) == discs + 1 &&
-                       after.board.Count(Cell::Blue) == discs + 1;
-            },
-            answerSeconds);
-        ASSERT_TRUE(answered) << after.board.Describe();
+        ASSERT_TRUE(WaitForAnswer(discs, &after)) << after.board.Describe();
         EXPECT_EQ(after.board.cell[column][row], Cell::Red) << after.board.Describe();
         discs++;
     }
