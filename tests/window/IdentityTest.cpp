@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -38,10 +37,14 @@ TEST(Identity, WindowCarriesTheGameClassAndItsIconAtEverySize) {
     EXPECT_EQ(Xprop(w, "WM_CLASS"), "WM_CLASS(STRING) = \"kandrel\", \"Kandrel\"\n");
 
     std::string icon = Xprop(w, "_NET_WM_ICON");
+    // xprop heads each picture "Icon (W x H):".
     std::set<std::string> sizes;
-    std::regex size(R"(Icon \((\d+) x (\d+)\))");
-    for (std::sregex_iterator m(icon.begin(), icon.end(), size), end; m != end; ++m)
-        sizes.insert((*m)[1].str() + "x" + (*m)[2].str());
+    for (size_t at = icon.find("Icon ("); at != std::string::npos;
+         at = icon.find("Icon (", at + 1)) {
+        int width = 0, height = 0;
+        if (std::sscanf(icon.c_str() + at, "Icon (%d x %d)", &width, &height) == 2)
+            sizes.insert(std::to_string(width) + "x" + std::to_string(height));
+    }
     EXPECT_EQ(sizes, (std::set<std::string>{"32x32", "48x48", "64x64", "128x128"}))
         << icon.substr(0, 300);
 }
