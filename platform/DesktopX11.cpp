@@ -11,8 +11,9 @@
 // - It learns the pointer's position only from motion, so a window that opens
 //   under a still pointer would put the cursor disc (and the first click) at the
 //   window's centre. Here the position is asked for once the window is open.
-// - It names every window "allegro" and gives it no icon, so docks and task
-//   bars can tie it neither to the game's desktop entry nor to its picture.
+// - It names every window "allegro" and offers only its own logo, as an
+//   old-style WM_HINTS pixmap, so docks and task bars show a generic icon or
+//   the library's logo and cannot tie the window to the game's desktop entry.
 //   Here the window gets the game's class, "kandrel", "Kandrel" (the desktop
 //   entry's StartupWMClass), and its icon as _NET_WM_ICON.
 #include <X11/Xatom.h>
