@@ -4,9 +4,9 @@
 # its uncommitted changes and new files) in another folder, with another umask
 # and time zone and minutes later, and compares the two builds byte for byte:
 # the files that dist/SHA256SUMS and build-windows/SHA256SUMS list, those two
-# files, and the kandrel.exe inside the zip. For a file that differs it prints the start of
-# diffoscope's report (all of it goes to build-reproducible/) and fails; it
-# fails too if either build's folder shows up inside an artifact.
+# files, and the kandrel.exe inside the zip. For a file that differs it prints
+# the start of diffoscope's report (all of it goes to build-reproducible/) and
+# fails; it fails too if either build's folder shows up inside an artifact.
 #
 # The first build is this tree's own dist/ and build-windows/, brought up to
 # date here: after scripts/test.sh there is nothing left to build; in a fresh

@@ -25,9 +25,10 @@
 # The same sources give the same zip and installer, byte for byte, in any
 # folder and at any time (scripts/reproducible.sh checks it): the linker and
 # strip write SOURCE_DATE_EPOCH (scripts/source-date-epoch.sh) as the .exe's
-# time stamp (and stamp_pe as the installer's), the compilers write the source folder as "." (the file names of
-# assert messages, the debug information; Allegro's source and every build lie
-# inside it), and the zip's entries get fixed modes, owner and times.
+# time stamp (and stamp_pe as the installer's), the compilers write the source
+# folder as "." (the file names of assert messages, the debug information;
+# Allegro's source and every build lie inside it), and the zip's entries get
+# fixed modes, owner and times.
 #
 # Two switches, for scripts/reproducible.sh's second build:
 #   KANDREL_WINDOWS_DEPS=<folder>  use the Allegro and GoogleTest that an earlier
