@@ -38,6 +38,14 @@ bool HasFour(const BoardPicture& b, Cell c) {
     return false;
 }
 
+// The program must end by itself, and with status 0.
+void ExpectCleanExit(GameWindow& w) {
+    int status = 0;
+    ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << w.GameStderr();
+}
+
 class RealWindow : public ::testing::Test {
   protected:
     GameWindow w;
@@ -76,12 +84,15 @@ class RealWindow : public ::testing::Test {
             answerSeconds);
     }
 
-    // The program must end by itself, and with status 0.
-    void ExpectCleanExit() {
-        int status = 0;
-        ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
-        EXPECT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << w.GameStderr();
+    // Waits for `expected`'s board with `expected.toMove` to move; `seen` holds
+    // the last picture read.
+    bool WaitForBoard(const Seen& expected, Seen* seen) {
+        return w.WaitFor(
+            [&](const Shot& s) {
+                return ReadSeen(s, seen) && seen->board == expected.board &&
+                       seen->toMove == expected.toMove;
+            },
+            5);
     }
 };
 
@@ -145,15 +156,11 @@ TEST_F(RealWindow, SpaceTakesBackTheTopDiscOfTheColumnClickedLast) {
     ASSERT_GE(top, 0) << after.board.Describe();
     Seen expected = after;
     expected.board.cell[2][top] = Cell::Empty;
+    expected.toMove = Cell::Blue;
 
     w.TapKey(XK_space);
     Seen back;
-    EXPECT_TRUE(w.WaitFor(
-        [&](const Shot& s) {
-            return ReadSeen(s, &back) && back.board == expected.board && back.toMove == Cell::Blue;
-        },
-        5))
-        << "after Space:" << back.board.Describe();
+    EXPECT_TRUE(WaitForBoard(expected, &back)) << "after Space:" << back.board.Describe();
     // The cell's centre is plain black again (once no particle flies over it).
     EXPECT_TRUE(w.WaitFor(
         [&](const Shot& s) {
@@ -249,28 +256,24 @@ TEST_F(RealWindow, BackToBackPressAndReleaseCount) {
     ASSERT_GE(top, 0) << after.board.Describe();
     Seen expected = after;
     expected.board.cell[5][top] = Cell::Empty;
+    expected.toMove = Cell::Blue;
     w.TapKey(XK_space, 0);
     Seen back;
-    EXPECT_TRUE(w.WaitFor(
-        [&](const Shot& s) {
-            return ReadSeen(s, &back) && back.board == expected.board && back.toMove == Cell::Blue;
-        },
-        5))
-        << "after the Space tap:" << back.board.Describe();
+    EXPECT_TRUE(WaitForBoard(expected, &back)) << "after the Space tap:" << back.board.Describe();
 
     w.TapKey(XK_Escape, 0);
-    ExpectCleanExit();
+    ExpectCleanExit(w);
 }
 
 TEST_F(RealWindow, EscEndsTheProgramWithStatusZero) {
     Play(3);
     w.TapKey(XK_Escape);
-    ExpectCleanExit();
+    ExpectCleanExit(w);
 }
 
 TEST_F(RealWindow, CloseButtonEndsTheProgramWithStatusZero) {
     w.SendClose();
-    ExpectCleanExit();
+    ExpectCleanExit(w);
 }
 
 TEST_F(RealWindow, FrameRateIsAboutSixty) {
@@ -320,7 +323,7 @@ TEST_F(RealWindow, RandomClicksAndKeysForSomeSecondsThenEscEndsCleanly) {
         ASSERT_TRUE(w.GameRunning()) << w.GameStderr();
     }
     w.TapKey(XK_Escape);
-    ExpectCleanExit();
+    ExpectCleanExit(w);
 }
 
 // Most Linux desktops run a Wayland session, and the game plays there through
@@ -348,10 +351,7 @@ TEST(WaylandSession, WindowOpensClickIsAnsweredAndEscEndsTheGame) {
     EXPECT_EQ(board.cell[3][0], Cell::Red) << board.Describe();
 
     w.TapKey(XK_Escape);
-    int status = 0;
-    ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
-    EXPECT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << w.GameStderr();
+    ExpectCleanExit(w);
 }
 
 TEST(NoDisplay, KandrelEndsWithAnErrorMessage) {
