@@ -106,6 +106,21 @@ class NoThreadLeakReports {
     bool had;
 };
 
+// Takes the game's display, window or compositor away with takeAway and
+// expects the game to end by itself within the time, with status 1; `seconds`
+// is how long that took. What it wrote is the caller's to check.
+void ExpectStatusOneAfter(GameWindow& w, void (GameWindow::*takeAway)(), double* seconds) {
+    auto gone = std::chrono::steady_clock::now();
+    (w.*takeAway)();
+    int status = 0;
+    // Within a second in the plain build; the sanitizer builds get more room.
+    ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs";
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
+    ASSERT_TRUE(WIFEXITED(status))
+        << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
 // Takes the display or the window away under a running game at three moments,
 // with takeAway, and expects the game to end within the time with status 1 and
 // exactly `message` on standard error: one line of ours, no Xlib dump, no hang.
@@ -117,16 +132,8 @@ void ExpectEndWithStatusOne(void (GameWindow::*takeAway)(), const std::string& m
         GameWindow w;
         ASSERT_NO_FATAL_FAILURE(StartGame(w));
         Reach(w, m);
-        auto gone = std::chrono::steady_clock::now();
-        (w.*takeAway)();
-        int status = 0;
-        // Within a second in the plain build; the sanitizer builds get more room.
-        ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs";
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - gone).count();
-        ASSERT_TRUE(WIFEXITED(status))
-            << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        double seconds = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectStatusOneAfter(w, takeAway, &seconds));
         EXPECT_EQ(w.GameStderr(), message);
         slowest = std::max(slowest, seconds);
     }
@@ -153,15 +160,8 @@ TEST(Ending, WaylandCompositorThatExitsEndsTheGameWithAMessageAndStatusOne) {
     std::string why;
     ASSERT_TRUE(w.StartWaylandSession(&why)) << why;
     ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
-    auto stopped = std::chrono::steady_clock::now();
-    w.StopCompositor();
-    int status = 0;
-    ASSERT_TRUE(w.WaitForExit(10, &status)) << "the game hangs without its compositor";
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
-    ASSERT_TRUE(WIFEXITED(status))
-        << "killed by signal " << WTERMSIG(status) << ": " << w.GameStderr();
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    double seconds = 0;
+    ASSERT_NO_FATAL_FAILURE(ExpectStatusOneAfter(w, &GameWindow::StopCompositor, &seconds));
     std::string err = w.GameStderr();
     EXPECT_EQ(err.rfind("kandrel: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
