@@ -76,6 +76,14 @@ bool WaitForComputer() {
     return true;
 }
 
+bool ComputerBeforeFrame(std::unique_lock<std::mutex>& computer, bool held, bool done) {
+    if (held && !computer.owns_lock())
+        computer.lock();
+    if (!held && computer.owns_lock())
+        computer.unlock();
+    return !done || WaitForComputer();
+}
+
 int SpaceWaits() {
     return spaceWaits;
 }

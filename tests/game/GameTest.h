@@ -3,6 +3,7 @@
 // pictures or as the columns played.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "Shell.h"
@@ -19,5 +20,10 @@ void SetCells(Kandrel* game, const char* const picture[6], int player = 0);
 std::string Columns(Kandrel* game);
 // Waits (at most 60 s) for the computer's move; false if it never came.
 bool WaitForComputer();
+// Before a frame: with `held` the test holds the board's lock through
+// `computer` (locked on boardLock), so the computer cannot finish its move;
+// otherwise it lets go, and with `done` it then waits for the computer's move.
+// False if that move never came.
+bool ComputerBeforeFrame(std::unique_lock<std::mutex>& computer, bool held, bool done);
 // How often the wait for the release of Space has polled since ResetShell.
 int SpaceWaits();

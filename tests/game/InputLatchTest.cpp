@@ -167,20 +167,12 @@ TEST_P(TapTable, NextFrameActsOnWhatHappenedBetween) {
         case Frame:
         case Held:
         case Done:
-            if (step.kind == Held && !computer.owns_lock())
-                computer.lock();
-            if (step.kind != Held && computer.owns_lock())
-                computer.unlock();
-            if (step.kind == Done) {
-                ASSERT_TRUE(WaitForComputer());
-            }
+            ASSERT_TRUE(ComputerBeforeFrame(computer, step.kind == Held, step.kind == Done));
             TurnFlow(game, mouse, last);
             break;
         }
     }
-    if (computer.owns_lock())
-        computer.unlock();
-    ASSERT_TRUE(WaitForComputer());
+    ASSERT_TRUE(ComputerBeforeFrame(computer, false, true));
 
     const Case& c = GetParam();
     EXPECT_EQ(Columns(game), c.columns);

@@ -196,22 +196,14 @@ TEST_P(TurnFlowTable, DoesWhatTheInputAsks) {
 
     std::unique_lock<std::mutex> computer(boardLock, std::defer_lock);
     for (const Frame& frame : flow.frames) {
-        if (frame.computer == Held && !computer.owns_lock())
-            computer.lock();
-        if (frame.computer != Held && computer.owns_lock())
-            computer.unlock();
-        if (frame.computer == Done) {
-            ASSERT_TRUE(WaitForComputer());
-        }
+        ASSERT_TRUE(ComputerBeforeFrame(computer, frame.computer == Held, frame.computer == Done));
         mouse_b = frame.b;
         mouse_x = frame.x;
         mouse_y = 200;
         key[KEY_SPACE] = frame.space;
         TurnFlow(game, mouse, last);
     }
-    if (computer.owns_lock())
-        computer.unlock();
-    ASSERT_TRUE(WaitForComputer());
+    ASSERT_TRUE(ComputerBeforeFrame(computer, false, true));
 
     EXPECT_EQ(Columns(game), flow.columns);
     EXPECT_EQ(game->player, flow.player);
