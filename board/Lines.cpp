@@ -48,7 +48,7 @@ static void FillValues(Tables* t, int start, int length, int weight) {
                 c[k] = (red >> k & 1) ? 1 : (blue >> k & 1) ? -1 : 0;
                 weights += c[k] * weight;
             }
-            bool four;
+            bool four = false; // LineValue is not called when red and blue overlap
             int value = (red & blue) ? 0 : LineValue(c, length, &four) + weights;
             t->value[start + (red << length) + blue] = int16_t(four ? 0 : value);
         }

@@ -155,7 +155,7 @@ inline uint64_t FourCells(uint64_t b) {
 // scan order (column by column, bottom up), which the 7-bit layout keeps.
 // 0 when neither colour has four.
 inline int WinScore(uint64_t red7, uint64_t blue7) {
-    if (!(HasFour(red7) | HasFour(blue7)))
+    if (!HasFour(red7) && !HasFour(blue7))
         return 0;
     uint64_t red = FourCells(red7);
     uint64_t blue = FourCells(blue7);
