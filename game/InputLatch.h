@@ -1,8 +1,8 @@
 // What happened on the mouse and the keyboard since the last frame. The frame
 // looks at the button and the keys once, about every 16 ms, so a press and its
 // release that both fall between two frames would never be seen: a light tap,
-// or the click of an on-screen mouse, a switch-access tool or a test tool,
-// which send the two back to back. The library calls its input callbacks on
+// or the click of an on-screen mouse or keyboard, a switch-access tool or a
+// test tool, which send the two back to back. The library calls its input callbacks on
 // its own input thread for every change; they latch the change here and the
 // frame takes it. Atomics only: a callback never waits for the frame.
 #pragma once
@@ -29,3 +29,15 @@ bool TakeRelease(int* x, int* y);
 bool TakeSpacePress();
 // The same for Esc.
 bool TakeEscPress();
+
+// What a key that drops a disc asks for: a column 0..6 (the number keys 1 to 7
+// on the main row and on the keypad), or this: the column where the cursor
+// disc stands (Down, Enter and the keypad's Enter).
+const int dropAtCursor = 7;
+// The first key that drops a disc pressed since the last call, or -1. Later
+// ones since the last call are forgotten: one frame drops one disc at most, as
+// two clicks between two frames are one.
+int TakeDropKey();
+// Where Left and Right pressed since the last call move the cursor disc: -1
+// one column left, 1 one right, 0 not at all (or both).
+int TakeCursorStep();

@@ -20,6 +20,7 @@ int ipage = 0;
 int gameover = 0;
 const char* text[3] = {"Blau gewinnt!", "Rot gewinnt!", "Unentscheiden!"};
 bool doneProof = true;
+KeyCursor keyCursor = {-1, {0, 0}};
 bool memoryPages = false;
 std::atomic<bool> closeRequested{false};
 
@@ -287,7 +288,8 @@ void DrawFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, double dt) {
         DrawResult(dest, temp);
     Particle::DrawAll(dest, dt);
     textprintf_ex(dest, font, 0, 0, White(), -1, "Fps: %d", FramesPerSecond(dt));
-    circlefill(dest, mouse_x, mouse_y, cursorRadius, SideColour(view.player));
+    Point cursor = CursorAt();
+    circlefill(dest, cursor.x, cursor.y, cursorRadius, SideColour(view.player));
 }
 
 // The pace comes from one wait only. The X11 driver's flip (and Wine's) returns
@@ -327,6 +329,34 @@ int ColumnAt(int x) {
     return std::clamp(x / cell, 0, columns - 1);
 }
 
+// In the window's 560 x 480, whatever the size of the page drawn into.
+Point CellCentre(int column, int row) {
+    return Point{cell * column + cell / 2, cell * (rows - row) - cell / 2};
+}
+
+namespace {
+
+// Where the library has the pointer. The one place that reads it for the
+// cursor disc and for the arrows' start.
+Point Pointer() {
+    return Point{mouse_x, mouse_y};
+}
+
+} // namespace
+
+Point CursorAt() {
+    Point pointer = Pointer();
+    bool moved = pointer.x != keyCursor.pointer.x || pointer.y != keyCursor.pointer.y;
+    if (keyCursor.column < 0 || moved)
+        return pointer;
+    return CellCentre(keyCursor.column, rows - 1);
+}
+
+void StepCursor(int step) {
+    int from = ColumnAt(CursorAt().x);
+    keyCursor = KeyCursor{std::clamp(from + step, 0, columns - 1), Pointer()};
+}
+
 // A click is the release: the left button seen down, then no button at all.
 // A press latched since the last frame counts as seen down, so a tap that fell
 // wholly between two frames is a click in this one. The latch holds where the
@@ -346,13 +376,17 @@ bool DetectClick(int& mouse, Point& at) {
     return false;
 }
 
-bool HandleClick(Kandrel* game, int& last, Point at) {
-    CreateParticles(100, at.x, at.y, 10.0, 0.1, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
+namespace {
+
+// The turn flow's rules for a disc into `column`, whichever input asked for
+// it: a new game, a disc or nothing. *row is where the disc landed, or -1.
+// False when the computer was thinking.
+bool PlayDrop(Kandrel* game, int& last, int column, int* row) {
     if (MoveDone.load(std::memory_order_acquire) != 0)
-        return false; // the board is the computer's; the click is dropped
+        return false; // the board is the computer's; the drop is forgotten
     if (!doneProof) {
         // The computer's reply is in but not yet checked: it may have ended the
-        // game, and then this click must not drop a disc on the finished board.
+        // game, and then this drop must not put a disc on the finished board.
         CheckResult(game);
         if (gameover != 0)
             return true;
@@ -362,13 +396,37 @@ bool HandleClick(Kandrel* game, int& last, Point at) {
         game->Clear();
         return true;
     }
-    last = ColumnAt(at.x);
-    if (game->Move(last) == -1)
+    last = column;
+    *row = game->Move(last);
+    if (*row == -1)
         return true;
     Proof(game);
     if (gameover == 0)
         HandOver(game);
     return true;
+}
+
+} // namespace
+
+bool DetectDrop(int& mouse, Drop& drop) {
+    Point at;
+    bool clicked = DetectClick(mouse, at);
+    int key = TakeDropKey();
+    if (clicked)
+        drop = Drop{ColumnAt(at.x), false, at};
+    else if (key == dropAtCursor)
+        drop = Drop{ColumnAt(CursorAt().x), true, {}};
+    else if (key >= 0)
+        drop = Drop{key, true, {}};
+    return clicked || key >= 0;
+}
+
+bool HandleDrop(Kandrel* game, int& last, const Drop& drop) {
+    int row = -1;
+    bool check = PlayDrop(game, last, drop.column, &row);
+    Point at = drop.burstAtDisc ? CellCentre(drop.column, row >= 0 ? row : rows - 1) : drop.at;
+    CreateParticles(100, at.x, at.y, 10.0, 0.1, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
+    return check;
 }
 
 void CheckResult(Kandrel* game) {
@@ -403,11 +461,14 @@ bool EscPressed() {
     return key[KEY_ESC] || tapped;
 }
 
+// The arrows come first, so that Enter in the same frame drops where they point.
 void TurnFlow(Kandrel* game, int& mouse, int& last) {
+    if (int step = TakeCursorStep())
+        StepCursor(step);
     bool check = true;
-    Point at;
-    if (DetectClick(mouse, at))
-        check = HandleClick(game, last, at);
+    Drop drop;
+    if (DetectDrop(mouse, drop))
+        check = HandleDrop(game, last, drop);
     if (check)
         CheckResult(game);
     TakeBack(game, last);

@@ -92,13 +92,43 @@ int ColumnAt(int x);
 struct Point {
     int x, y;
 };
+// The centre of the cell in column 0..6 and row 0..5 (row 0 at the bottom).
+Point CellCentre(int column, int row);
+
+// Where Left and Right have put the cursor disc: on the top cell of `column`,
+// for as long as the pointer stays at `pointer`. Column -1: the disc follows
+// the pointer.
+struct KeyCursor {
+    int column;
+    Point pointer;
+};
+extern KeyCursor keyCursor;
+// Where the cursor disc stands, and the trail comes from: at the pointer, or
+// where the arrows have put it until the pointer moves.
+Point CursorAt();
+// Left (-1) or Right (1): the cursor disc goes to the top cell of the next
+// column from the one it stands over, and stops at either edge.
+void StepCursor(int step);
+
+// One input that drops a disc, as the turn flow takes it: a click, a number
+// key, or Down or Enter. A click throws its burst where the button came up;
+// a key, which has no place of its own, where the disc lands, or on the
+// column's top cell when none does.
+struct Drop {
+    int column;
+    bool burstAtDisc; // a key's burst
+    Point at;         // a click's burst
+};
 // The click detection: true in the frame in which a left click is released,
 // with the place where it was let go in `at`. A press and release that both
 // came after the last frame count as if the frame had seen them.
 bool DetectClick(int& mouse, Point& at);
-// The click handling at `at`: the burst, then a new game, a disc or nothing.
-// False when the computer was thinking: the frame then skips the result check.
-bool HandleClick(Kandrel* game, int& last, Point at);
+// The click or the key that drops a disc in this frame, the click first: one
+// drop a frame. Both are taken, so that the other is not kept for later.
+bool DetectDrop(int& mouse, Drop& drop);
+// The drop's handling: a new game, a disc or nothing, and the burst. False
+// when the computer was thinking: the frame then skips the result check.
+bool HandleDrop(Kandrel* game, int& last, const Drop& drop);
 // The result check after the computer's move, once per move.
 void CheckResult(Kandrel* game);
 // Space takes back the top disc of column `last` once the key is let go; a

@@ -26,7 +26,8 @@ int main() {
         DrawFrame(page[ipage], game, temp, dt);
         ShowPage();
         // The cursor trail.
-        CreateParticles(1, mouse_x, mouse_y, 10.0, 0.02, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
+        Point cursor = CursorAt();
+        CreateParticles(1, cursor.x, cursor.y, 10.0, 0.02, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
         Particle::UpdateAll(dt);
         TurnFlow(game, mouse, last);
     }

@@ -24,6 +24,7 @@ static void LetGoOfSpace() {
 void ResetShell() {
     gameover = 0;
     doneProof = true;
+    keyCursor = KeyCursor{-1, {0, 0}};
     ipage = 0;
     mouse_b = 0;
     mouse_x = 0;
