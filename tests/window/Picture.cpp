@@ -114,6 +114,19 @@ Cell ReadCell(const Shot& s, int column, int row, bool washed) {
     return Cell::Unknown;
 }
 
+// The cursor disc's radius is 16: the corners of the 32-pixel sample grid lie outside it.
+Cell ReadCellUnderCursor(const Shot& s, int column, int row, bool washed) {
+    Cell seen = Cell::Unknown;
+    for (int dy : {-16, 16})
+        for (int dx : {-16, 16}) {
+            Cell c = ClassifyPixel(s.At(CellX(column) + dx, CellY(row) + dy), washed);
+            if (c == Cell::Unknown || (seen != Cell::Unknown && c != seen))
+                return Cell::Unknown;
+            seen = c;
+        }
+    return seen;
+}
+
 bool ReadBoard(const Shot& s, bool washed, BoardPicture* board) {
     if (s.w < 560 || s.h < 480)
         return false;
@@ -187,4 +200,21 @@ int ReadFps(const Shot& s) {
             return n;
     }
     return -1;
+}
+
+bool HasFour(const BoardPicture& b, Cell c) {
+    const int steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (int x = 0; x < 7; x++) {
+        for (int y = 0; y < 6; y++) {
+            for (const auto& d : steps) {
+                int n = 0;
+                while (n < 4 && x + n * d[0] < 7 && y + n * d[1] >= 0 && y + n * d[1] < 6 &&
+                       b.cell[x + n * d[0]][y + n * d[1]] == c)
+                    n++;
+                if (n == 4)
+                    return true;
+            }
+        }
+    }
+    return false;
 }

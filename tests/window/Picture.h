@@ -32,8 +32,13 @@ int CellY(int row);
 // A cell's disc, judged by a majority of points on it: the particles are added
 // onto the picture and may change a few of them. washed: under the white layer.
 Cell ReadCell(const Shot& s, int column, int row, bool washed);
+// A cell with the cursor disc over its centre, read from the four points of
+// its disc that the cursor disc leaves free, which must all agree.
+Cell ReadCellUnderCursor(const Shot& s, int column, int row, bool washed);
 // False when some cell cannot be told.
 bool ReadBoard(const Shot& s, bool washed, BoardPicture* board);
+// True when four discs of colour c stand in a line on the board.
+bool HasFour(const BoardPicture& b, Cell c);
 // The white layer of a finished game lies over the whole board: the black
 // corners of the cells, which no disc covers, are light grey.
 bool IsWashedOut(const Shot& s);

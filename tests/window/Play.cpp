@@ -100,3 +100,24 @@ bool PlayToTheEnd(GameWindow& w, double seconds, Seen* end, std::string* why) {
         *why = "the game did not end; the board:" + now.board.Describe();
     return now.over;
 }
+
+int ShownResult(const Shot& s) {
+    struct Message {
+        const char* text;
+        Rgb colour;
+    };
+    const Message messages[] = {
+        {"Blau gewinnt!", blue}, {"Rot gewinnt!", red}, {"Unentscheiden!", blue}};
+    for (int i = 0; i < 3; i++)
+        if (ShowsText(s, 280, 240, messages[i].text, messages[i].colour))
+            return i;
+    return -1;
+}
+
+bool ResultFitsBoard(int shown, const BoardPicture& board) {
+    bool blueFour = HasFour(board, Cell::Blue);
+    bool redFour = HasFour(board, Cell::Red);
+    bool full = board.Count(Cell::Empty) == 0;
+    return (shown == 0 && blueFour) || (shown == 1 && redFour) ||
+           (shown == 2 && full && !blueFour && !redFour);
+}

@@ -40,3 +40,9 @@ bool PlayColumn(GameWindow& w, int column, double seconds, Seen* after, std::str
 
 // Plays the leftmost column that has room until the game is over; true then.
 bool PlayToTheEnd(GameWindow& w, double seconds, Seen* end, std::string* why);
+
+// The result message at the window's centre, in its colour, as the game orders
+// them: 0 "Blau gewinnt!", 1 "Rot gewinnt!", 2 "Unentscheiden!"; -1 for none.
+int ShownResult(const Shot& s);
+// True when the message `shown` is the one that the finished board calls for.
+bool ResultFitsBoard(int shown, const BoardPicture& board);

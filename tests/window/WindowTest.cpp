@@ -10,41 +10,20 @@
 #include <chrono>
 #include <random>
 
+#include "WindowTest.h"
+
 #include "GameWindow.h"
 #include "Picture.h"
 #include "Play.h"
 
-namespace {
-
-// Generous: the sanitizer builds run the game and its search several times slower.
-const double startSeconds = 20;
-const double answerSeconds = 20;
-
-// True when four discs of colour c stand in a line on the board.
-bool HasFour(const BoardPicture& b, Cell c) {
-    const int steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-    for (int x = 0; x < 7; x++) {
-        for (int y = 0; y < 6; y++) {
-            for (const auto& d : steps) {
-                int n = 0;
-                while (n < 4 && x + n * d[0] < 7 && y + n * d[1] >= 0 && y + n * d[1] < 6 &&
-                       b.cell[x + n * d[0]][y + n * d[1]] == c)
-                    n++;
-                if (n == 4)
-                    return true;
-            }
-        }
-    }
-    return false;
-}
-
-// The program must end by itself, and with status 0.
 void ExpectCleanExit(GameWindow& w) {
     int status = 0;
     ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
     EXPECT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << w.GameStderr();
 }
+
+namespace {
 
 class RealWindow : public ::testing::Test {
   protected:
@@ -177,25 +156,15 @@ TEST_F(RealWindow, FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard) {
     // The discs still show under the white layer, and the message that stands
     // at the window's centre, in its colour, is the one the board calls for.
     EXPECT_GT(end.board.Count(Cell::Red), 3);
-    struct Message {
-        const char* text;
-        Rgb colour;
-    } messages[] = {{"Blau gewinnt!", blue}, {"Rot gewinnt!", red}, {"Unentscheiden!", blue}};
     int shown = -1;
     EXPECT_TRUE(w.WaitFor(
         [&](const Shot& s) {
-            for (int i = 0; i < 3; i++)
-                if (ShowsText(s, 280, 240, messages[i].text, messages[i].colour))
-                    shown = i;
+            shown = ShownResult(s);
             return shown >= 0;
         },
         5))
         << "no result message at (280, 240)";
-    bool blueFour = HasFour(end.board, Cell::Blue);
-    bool redFour = HasFour(end.board, Cell::Red);
-    bool full = end.board.Count(Cell::Empty) == 0;
-    EXPECT_TRUE((shown == 0 && blueFour) || (shown == 1 && redFour) ||
-                (shown == 2 && full && !blueFour && !redFour))
+    EXPECT_TRUE(ResultFitsBoard(shown, end.board))
         << "message " << shown << " for the board:" << end.board.Describe();
 
     w.Click(CellX(4), 20);
@@ -209,9 +178,7 @@ TEST_F(RealWindow, FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard) {
         5))
         << "after the click:" << fresh.board.Describe();
     // The click that starts a new game drops no disc, and the message is gone.
-    Shot s = w.Grab();
-    for (int i = 0; i < 3; i++)
-        EXPECT_FALSE(ShowsText(s, 280, 240, messages[i].text, messages[i].colour));
+    EXPECT_EQ(ShownResult(w.Grab()), -1);
 }
 
 TEST_F(RealWindow, ClickThrowsOutABurstAndTheTrailFollowsThePointer) {
