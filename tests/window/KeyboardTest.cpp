@@ -1,0 +1,212 @@
+// The whole game without a mouse: the real program in a real X window, driven
+// by key events alone. The pointer stays where it was before the window
+// opened, outside it, so the cursor disc goes only where the arrows put it, on
+// the top cell of a column. scripts/windows.sh runs these tests against
+// kandrel.exe under Wine as well.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GameWindow.h"
+#include "Picture.h"
+#include "Play.h"
+#include "WindowTest.h"
+
+namespace {
+
+// How a move is keyed: its number on the main row or on the keypad, or the
+// arrows to its column and then one of the three keys that drop there.
+enum class Keying { MainRow, Keypad, ArrowsDown, ArrowsEnter, ArrowsKeypadEnter };
+const Keying keyings[] = {Keying::MainRow, Keying::ArrowsDown, Keying::Keypad, Keying::ArrowsEnter,
+                          Keying::ArrowsKeypadEnter};
+
+std::string Describe(Keying k, int column) {
+    const char* ways[] = {"main row", "keypad", "arrows and Down", "arrows and Enter",
+                          "arrows and keypad Enter"};
+    return std::string(ways[int(k)]) + " for column " + std::to_string(column);
+}
+
+class KeysOnly : public ::testing::Test {
+  protected:
+    GameWindow w;
+    // The column on whose top cell the cursor disc stands.
+    int cursor = 0;
+
+    // Six steps left reach column 0 from wherever the disc began.
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(w.StartServer(&why)) << why;
+        ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
+        for (int i = 0; i < 6; i++)
+            w.TapKey(XK_Left);
+        cursor = 0;
+        ASSERT_TRUE(w.WaitFor(
+            [&](const Shot& s) { return CursorSide(s, CellX(0), CellY(5)) == Cell::Red; }, 5))
+            << "Left does not bring the cursor disc to column 0";
+    }
+
+    // What a picture shows, with the cursor disc over the top cell of `cursor`.
+    bool Read(const Shot& s, Seen* seen) {
+        if (s.w < 560 || s.h < 480)
+            return false;
+        seen->over = IsWashedOut(s);
+        if (!seen->over && !IsClearBlack(s))
+            return false;
+        seen->toMove = CursorSide(s, CellX(cursor), CellY(5));
+        if (seen->toMove == Cell::Unknown)
+            return false;
+        for (int c = 0; c < 7; c++)
+            for (int r = 0; r < 6; r++) {
+                Cell& cell = seen->board.cell[c][r];
+                cell = c == cursor && r == 5 ? ReadCellUnderCursor(s, c, r, seen->over)
+                                             : ReadCell(s, c, r, seen->over);
+                if (cell == Cell::Unknown)
+                    return false;
+            }
+        return true;
+    }
+
+    bool WaitForRead(double seconds, Seen* seen) {
+        return w.WaitFor([&](const Shot& s) { return Read(s, seen); }, seconds);
+    }
+
+    void Key(Keying how, int column) {
+        if (how == Keying::MainRow) {
+            w.TapKey(XK_1 + column);
+            return;
+        }
+        if (how == Keying::Keypad) {
+            w.TapKey(XK_KP_1 + column);
+            return;
+        }
+        for (; cursor < column; cursor++)
+            w.TapKey(XK_Right);
+        for (; cursor > column; cursor--)
+            w.TapKey(XK_Left);
+        w.TapKey(how == Keying::ArrowsDown    ? XK_Down
+                 : how == Keying::ArrowsEnter ? XK_Return
+                                              : XK_KP_Enter);
+    }
+
+    // Keys a move into column and waits until the computer has answered it,
+    // red to move again, or the game is over. A blue four or a full board is
+    // waited on until the washed-out picture shows.
+    bool Move(Keying how, int column, const Seen& before, Seen* after) {
+        int discs = 42 - before.board.Count(Cell::Empty);
+        Key(how, column);
+        return w.WaitFor(
+            [&](const Shot& s) {
+                if (!Read(s, after))
+                    return false;
+                int now = 42 - after->board.Count(Cell::Empty);
+                return after->over || (now == discs + 2 && now < 42 && after->toMove == Cell::Red &&
+                                       !HasFour(after->board, Cell::Blue));
+            },
+            answerSeconds);
+    }
+};
+
+// Every move a different way of keying it, into the columns in a fixed order
+// that skips the full ones: each red disc must land in the column that its
+// keys named, and nowhere else.
+TEST_F(KeysOnly, WholeGameToItsEndThenANewGameSpaceAndEsc) {
+    const int order[] = {3, 0, 6, 2, 5, 1, 4};
+    Seen now;
+    ASSERT_TRUE(WaitForRead(10, &now)) << "the board cannot be read";
+    BoardPicture reds; // the red discs that the keys asked for
+    for (int move = 0; move < 21 && !now.over; move++) {
+        int column = order[move % 7];
+        for (int i = 1; i < 7 && now.board.NextHole(column) < 0; i++)
+            column = order[(move + i) % 7];
+        Keying how = keyings[move % 5];
+        SCOPED_TRACE(Describe(how, column));
+        int row = now.board.NextHole(column);
+        ASSERT_GE(row, 0);
+        Seen after;
+        ASSERT_TRUE(Move(how, column, now, &after)) << "no answer:" << after.board.Describe();
+        reds.cell[column][row] = Cell::Red;
+        now = after;
+    }
+    ASSERT_TRUE(now.over) << "the game did not end:" << now.board.Describe();
+    for (int c = 0; c < 7; c++)
+        for (int r = 0; r < 6; r++)
+            EXPECT_EQ(now.board.cell[c][r] == Cell::Red, reds.cell[c][r] == Cell::Red)
+                << "red at column " << c << ", row " << r << "?" << now.board.Describe();
+
+    int shown = -1;
+    EXPECT_TRUE(w.WaitFor(
+        [&](const Shot& s) {
+            shown = ShownResult(s);
+            return shown >= 0;
+        },
+        5))
+        << "no result message at (280, 240)";
+    EXPECT_TRUE(ResultFitsBoard(shown, now.board))
+        << "message " << shown << " for the board:" << now.board.Describe();
+
+    // The next key starts a new game and drops nothing.
+    w.TapKey(XK_5);
+    Seen fresh;
+    EXPECT_TRUE(w.WaitFor(
+        [&](const Shot& s) {
+            return Read(s, &fresh) && !fresh.over && fresh.toMove == Cell::Red &&
+                   fresh.board.Count(Cell::Empty) == 42;
+        },
+        5))
+        << "after the key:" << fresh.board.Describe();
+    EXPECT_EQ(ShownResult(w.Grab()), -1);
+
+    // Space takes back the top disc of the column keyed last.
+    Seen after;
+    ASSERT_TRUE(Move(Keying::Keypad, 2, fresh, &after)) << after.board.Describe();
+    int top = after.board.NextHole(2) - 1;
+    ASSERT_GE(top, 0) << after.board.Describe();
+    Seen expected = after;
+    expected.board.cell[2][top] = Cell::Empty;
+    w.TapKey(XK_space);
+    Seen back;
+    EXPECT_TRUE(w.WaitFor(
+        [&](const Shot& s) {
+            return Read(s, &back) && back.board == expected.board && back.toMove == Cell::Blue;
+        },
+        5))
+        << "after Space:" << back.board.Describe();
+
+    w.TapKey(XK_Escape);
+    ExpectCleanExit(w);
+}
+
+// The keyboard's own repeat while a key is held: one disc, one column.
+TEST_F(KeysOnly, HeldKeysDropOneDiscAndMoveOneColumn) {
+    w.KeyDown(XK_Right);
+    PauseMs(1500);
+    w.KeyUp(XK_Right);
+    EXPECT_TRUE(
+        w.WaitFor([&](const Shot& s) { return CursorSide(s, CellX(1), CellY(5)) == Cell::Red; }, 5))
+        << "the cursor disc is not on column 1";
+    cursor = 1;
+
+    w.KeyDown(XK_Down);
+    PauseMs(1500);
+    w.KeyUp(XK_Down);
+    Seen seen;
+    ASSERT_TRUE(w.WaitFor(
+        [&](const Shot& s) {
+            return Read(s, &seen) && seen.board.Count(Cell::Blue) == 1 && seen.toMove == Cell::Red;
+        },
+        answerSeconds))
+        << seen.board.Describe();
+    EXPECT_EQ(seen.board.Count(Cell::Red), 1) << seen.board.Describe();
+    EXPECT_EQ(seen.board.cell[1][0], Cell::Red) << seen.board.Describe();
+}
+
+// A key's burst goes where its disc lands: at the bottom of an empty column.
+TEST_F(KeysOnly, BurstShowsWhereTheDiscLands) {
+    w.TapKey(XK_7);
+    EXPECT_TRUE(w.WaitFor(
+        [](const Shot& s) { return ParticlePixels(s, CellX(6), CellY(0), 40, 200) > 150; }, 3))
+        << "no burst around the bottom cell of column 6";
+}
+
+} // namespace
