@@ -274,7 +274,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target window_tests
 start_wine_for_windows
 KANDREL_GAME_COMMAND="$(command -v wine) $out/unzipped/kandrel.exe" build/tests/window/window_tests \
-    --gtest_filter='RealWindow.ClickDropsRedDiscInTheClickedColumnAndTheComputerAnswers:RealWindow.FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard:RealWindow.SpaceTakesBackTheTopDiscOfTheColumnClickedLast:RealWindow.EscEndsTheProgramWithStatusZero:RealWindow.BackToBackPressAndReleaseCount'
+    --gtest_filter='RealWindow.ClickDropsRedDiscInTheClickedColumnAndTheComputerAnswers:RealWindow.FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard:RealWindow.SpaceTakesBackTheTopDiscOfTheColumnClickedLast:RealWindow.EscEndsTheProgramWithStatusZero:RealWindow.BackToBackPressAndReleaseCount:KeysOnly.*'
 took "$start" "the window tests under Wine"
 start=$SECONDS
 tests/windows/window-icon.sh "$out/unzipped/kandrel.exe"
