@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 
 #include "Clock.h"
 #include "Effects.h"
 #include "GameTest.h"
+#include "InputLatch.h"
 
 namespace {
 
@@ -66,6 +68,12 @@ TEST(Soak, RandomInputKeepsTheGameSound) {
     int last = 0;
     int computerMoves = 0, games = 0;
     const int frames = 3000;
+    // The keys that play go down (or repeat) and come up at random between
+    // frames, from a generator of their own: the pointer and the buttons go as
+    // they would without them.
+    std::mt19937 keyRandom(20261215);
+    const int playKeys[] = {KEY_1,    KEY_4,     KEY_7,    KEY_1_PAD, KEY_5_PAD,
+                            KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_ENTER, KEY_ENTER_PAD};
 
     for (int frame = 0; frame < frames; frame++) {
         mouse_x = pointer();
@@ -75,11 +83,18 @@ TEST(Soak, RandomInputKeepsTheGameSound) {
         int r = random() % 10;
         mouse_b = r < 5 ? 0 : r < 8 ? 1 : r < 9 ? 2 : 1 | 4;
         key[KEY_SPACE] = chance(3);
+        if (keyRandom() % 100 < 10) {
+            int code = playKeys[keyRandom() % std::size(playKeys)];
+            bool down = keyRandom() % 2;
+            key[code] = down;
+            LatchKey(down ? code : code | 0x80);
+        }
         int before = gameover;
         bool handedOver = doneProof;
 
         DrawFrame(dest, game, temp, 0.016);
-        CreateParticles(1, mouse_x, mouse_y, 10.0, 0.02, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
+        Point cursor = CursorAt();
+        CreateParticles(1, cursor.x, cursor.y, 10.0, 0.02, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
         Particle::UpdateAll(0.016);
         TurnFlow(game, mouse, last);
         computerMoves += handedOver && !doneProof;
@@ -110,6 +125,8 @@ TEST(Soak, RandomInputKeepsTheGameSound) {
     destroy_bitmap(temp);
     delete game;
     key[KEY_SPACE] = 0;
+    for (int code : playKeys)
+        key[code] = 0;
 }
 
 } // namespace
