@@ -2,9 +2,10 @@
 // looks at the button and the keys once, about every 16 ms, so a press and its
 // release that both fall between two frames would never be seen: a light tap,
 // or the click of an on-screen mouse or keyboard, a switch-access tool or a
-// test tool, which send the two back to back. The library calls its input callbacks on
-// its own input thread for every change; they latch the change here and the
-// frame takes it. Atomics only: a callback never waits for the frame.
+// test tool, which send the two back to back. The library calls its input
+// callbacks on its own input thread for every change; they latch the change
+// here and the frame takes it. Atomics only: a callback never waits for the
+// frame.
 #pragma once
 
 // Puts the latch into the library's mouse and keyboard callbacks. Once the

@@ -201,6 +201,22 @@ TEST_F(KeysOnly, HeldKeysDropOneDiscAndMoveOneColumn) {
     EXPECT_EQ(seen.board.cell[1][0], Cell::Red) << seen.board.Describe();
 }
 
+// The trail comes from the cursor disc on its top cell, and goes with it.
+TEST_F(KeysOnly, TrailFollowsTheCursorDisc) {
+    EXPECT_TRUE(w.WaitFor(
+        [](const Shot& s) { return ParticlePixels(s, CellX(0), CellY(5), 18, 60) > 0; }, 3))
+        << "no trail around the cursor disc on column 0";
+    w.TapKey(XK_Right);
+    w.TapKey(XK_Right);
+    EXPECT_TRUE(w.WaitFor(
+        [](const Shot& s) { return ParticlePixels(s, CellX(2), CellY(5), 18, 60) > 0; }, 3))
+        << "no trail around the cursor disc on column 2";
+    // A trail particle lives at most 0.41 s and flies less than 80 pixels.
+    EXPECT_TRUE(w.WaitFor(
+        [](const Shot& s) { return ParticlePixels(s, CellX(0), CellY(5), 0, 60) == 0; }, 3))
+        << "the trail stays on column 0";
+}
+
 // A key's burst goes where its disc lands: at the bottom of an empty column.
 TEST_F(KeysOnly, BurstShowsWhereTheDiscLands) {
     w.TapKey(XK_7);
