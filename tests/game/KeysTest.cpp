@@ -407,4 +407,27 @@ INSTANTIATE_TEST_SUITE_P(Game, KeyFlow, ::testing::ValuesIn(cases),
                              return std::string(info.param.name);
                          });
 
+// The frame draws the cursor disc where the arrows put it, and at the pointer
+// again once the pointer has moved.
+TEST(KeyCursorDrawing, DiscOnTheTopCellUntilThePointerMoves) {
+    ResetShell();
+    Kandrel game;
+    BITMAP* dest = create_bitmap(560, 480);
+    BITMAP* temp = create_bitmap(560, 480);
+    auto red = [&](int x, int y) { return getpixel(dest, x, y) == makecol(255, 0, 0); };
+    mouse_x = 440;
+    mouse_y = 120;
+    StepCursor(-1);
+    DrawFrame(dest, &game, temp, 0.016);
+    EXPECT_TRUE(red(Middle(4), 40) && red(Middle(4) + 15, 40) && red(Middle(4), 55));
+    EXPECT_FALSE(red(440, 120));
+
+    mouse_y = 121;
+    DrawFrame(dest, &game, temp, 0.016);
+    EXPECT_TRUE(red(440, 121));
+    EXPECT_FALSE(red(Middle(4), 40));
+    destroy_bitmap(dest);
+    destroy_bitmap(temp);
+}
+
 } // namespace
