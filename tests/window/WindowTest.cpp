@@ -211,6 +211,11 @@ TEST_F(RealWindow, BackToBackPressAndReleaseCount) {
         Seen before = Read();
         int row = before.board.NextHole(column);
         ASSERT_GE(row, 0);
+        // The tap goes where the game has seen the pointer arrive: under Wine on
+        // a busy machine the motion can reach it after a press sent 30 ms later.
+        w.MoveTo(CellX(column), 20);
+        ASSERT_TRUE(w.WaitFor(
+            [&](const Shot& s) { return CursorSide(s, CellX(column), 20) == Cell::Red; }, 5));
         w.Tap(CellX(column), 20);
         Park(w);
         ASSERT_TRUE(WaitForAnswer(discs, &after)) << after.board.Describe();
