@@ -385,6 +385,7 @@ TEST_F(AsyncTest, FailureToStartTheWorkerGivesTheWorkersColumn) {
         for (int column; in >> column;) {
             ASSERT_NE(game->Move(column), -1) << moves;
         }
+        ASSERT_TRUE(GameGoesOn(game)) << moves;
         positions.push_back(Snapshot(*game));
     }
     std::mt19937 rng(11);
@@ -400,11 +401,10 @@ TEST_F(AsyncTest, FailureToStartTheWorkerGivesTheWorkersColumn) {
     for (size_t i = 0; i < positions.size(); i++) {
         SCOPED_TRACE("position " + std::to_string(i));
         Restore(game, positions[i]);
-        ASSERT_TRUE(GameGoesOn(game));
         HandOver(game);
         WaitForMove();
         Position byWorker = Snapshot(*game);
-        ASSERT_TRUE(IsOneMoveLater(positions[i], byWorker));
+        EXPECT_TRUE(IsOneMoveLater(positions[i], byWorker));
 
         Restore(game, positions[i]);
         threadStartFails = true;
