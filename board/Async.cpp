@@ -2,6 +2,7 @@
 // The shell sets MoveDone to 1 and calls DoAsync; the worker copies the shell's
 // board into its own, searches there, copies the result back and clears MoveDone.
 #include <cassert>
+#include <cstdio>
 
 #include "Kandrel.h"
 
@@ -33,6 +34,23 @@ static unsigned DoMoveAsync(void* lpParam) {
     return 0;
 }
 
+// The system has no thread to give (a limit on the user's threads, say): the
+// computer thinks on this thread instead, the worker's own way, so its reply
+// lands just as a worker's would. The search takes well under a millisecond,
+// so the frame that waits for it hardly shows it. The player is told once;
+// the next move asks for a thread again.
+static void ThinkWithoutAThread(Kandrel* game) {
+    static bool told = false;
+    if (!told) {
+        std::fprintf(stderr,
+                     "kandrel: cannot start a thread for the computer (%s); it thinks between "
+                     "frames instead\n",
+                     ThreadStartFailure());
+        told = true;
+    }
+    DoMoveAsync(game);
+}
+
 void Kandrel::DoAsync(Kandrel* game) {
     assert(game != nullptr);
     assert(game->player == 1 || game->player == -1);
@@ -45,8 +63,7 @@ void Kandrel::DoAsync(Kandrel* game) {
     }
     thread = StartThread(DoMoveAsync, game);
     if (thread == nullptr) {
-        // No worker will clear the flag; the board is as the shell left it.
-        MoveDone.store(0, std::memory_order_release);
+        ThinkWithoutAThread(game);
     }
 }
 

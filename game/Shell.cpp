@@ -183,13 +183,33 @@ void CloseButton() {
     closeRequested = true;
 }
 
+unsigned DoNothing(void*) {
+    return 0;
+}
+
+// The system's reason when it has no thread to give, or null when it has one.
+// The library starts threads of its own and says nothing when it cannot.
+const char* NoThreadReason() {
+    ThreadHandle probe = StartThread(DoNothing, nullptr);
+    if (!probe)
+        return ThreadStartFailure();
+    WaitThread(probe);
+    ReleaseThread(probe);
+    return nullptr;
+}
+
 // Tells the player why the game cannot start, with the library's own reason
-// when it has one.
+// when it has one, or else the system's when it refuses a thread.
 bool Fail(const char* why) {
     char line[512];
+    const char* noThread = allegro_error[0] ? nullptr : NoThreadReason();
     if (allegro_error[0])
         std::snprintf(line, sizeof line, "kandrel: cannot open the window: %s (%s)", why,
                       allegro_error);
+    else if (noThread)
+        std::snprintf(line, sizeof line,
+                      "kandrel: cannot open the window: %s (cannot start a thread: %s)", why,
+                      noThread);
     else
         std::snprintf(line, sizeof line, "kandrel: cannot open the window: %s", why);
     DesktopFailure(line);
@@ -200,8 +220,10 @@ bool Fail(const char* why) {
 
 bool StartUp(BITMAP*& temp) {
     temp = nullptr;
-    if (allegro_init() != 0)
-        return Fail(DesktopNoDisplay());
+    if (allegro_init() != 0) {
+        const char* noDisplay = DesktopNoDisplay();
+        return Fail(noDisplay ? noDisplay : "the graphics library cannot start");
+    }
     if (install_keyboard() != 0)
         return Fail("no keyboard");
     if (install_mouse() < 0)

@@ -21,8 +21,9 @@ bool DesktopStopRequested();
 // Tells the player, as this desktop's programs do, why the game cannot start:
 // one line, without its newline.
 void DesktopFailure(const char* line);
-// Why the graphics library cannot start, in this desktop's words (on Linux:
-// there is no X display to open the window on).
+// Once the graphics library has failed to start: why, in this desktop's words,
+// when the desktop itself cannot be reached (on Linux: no X display opens);
+// null when it can, and the cause lies elsewhere.
 const char* DesktopNoDisplay();
 // Last thing in main, after everything is freed; main then returns status. When
 // a signal stopped the game the process ends by that same signal here, so that

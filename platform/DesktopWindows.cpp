@@ -43,8 +43,9 @@ bool DesktopStopRequested() {
     return false;
 }
 
+// A Windows program always has its desktop; the game names the failure itself.
 const char* DesktopNoDisplay() {
-    return "the graphics library cannot start";
+    return nullptr;
 }
 
 // The library's message box puts the program's name in its title.

@@ -161,8 +161,14 @@ bool DesktopStopRequested() {
     return stopSignal.load() != 0;
 }
 
+// The library tells no missing display from other failures (a thread it
+// cannot start, say), so the display is tried here once more.
 const char* DesktopNoDisplay() {
-    return "no display (is DISPLAY set to a running X server?)";
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return "no display (is DISPLAY set to a running X server?)";
+    XCloseDisplay(display);
+    return nullptr;
 }
 
 void DesktopFailure(const char* line) {

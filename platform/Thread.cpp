@@ -4,6 +4,8 @@
 #include "Thread.h"
 
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <pthread.h>
 
 struct ThreadRecord {
@@ -14,6 +16,9 @@ struct ThreadRecord {
 bool threadStartFails = false;
 
 namespace {
+
+// pthread_create's result of the latest start that failed.
+int lastStartError = 0;
 
 // What the new thread needs to begin. The thread owns and frees it, so that a
 // handle released at once (detached) never leaves the thread reading freed memory.
@@ -35,15 +40,22 @@ void* RunThread(void* block) {
 ThreadHandle StartThread(ThreadProc proc, void* arg) {
     assert(proc != nullptr);
     if (threadStartFails) {
+        lastStartError = EAGAIN;
         return nullptr;
     }
     StartBlock* start = new StartBlock{proc, arg};
     pthread_t id;
-    if (pthread_create(&id, nullptr, RunThread, start) != 0) {
+    int result = pthread_create(&id, nullptr, RunThread, start);
+    if (result != 0) {
         delete start; // the thread never came to life, so it cannot free its block
+        lastStartError = result;
         return nullptr;
     }
     return new ThreadRecord{id, false};
+}
+
+const char* ThreadStartFailure() {
+    return std::strerror(lastStartError);
 }
 
 void WaitThread(ThreadHandle handle) {

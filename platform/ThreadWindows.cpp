@@ -4,6 +4,8 @@
 #include "Thread.h"
 
 #include <cassert>
+#include <cerrno>
+#include <cstring>
 #include <process.h>
 #include <windows.h>
 
@@ -14,6 +16,12 @@ struct ThreadRecord {
 bool threadStartFails = false;
 
 namespace {
+
+// errno after the latest start that failed: _beginthreadex sets it, from
+// CreateThread's GetLastError when the system refused the thread. Where it
+// set none, the system's own code of that failure.
+int lastStartError = 0;
+DWORD lastSystemError = 0;
 
 // What the new thread needs to begin. The thread owns and frees it, so that a
 // handle released at once never leaves the thread reading freed memory.
@@ -36,15 +44,34 @@ unsigned __stdcall RunThread(void* block) {
 ThreadHandle StartThread(ThreadProc proc, void* arg) {
     assert(proc != nullptr);
     if (threadStartFails) {
+        lastStartError = EAGAIN;
+        lastSystemError = 0;
         return nullptr;
     }
     StartBlock* start = new StartBlock{proc, arg};
+    errno = 0;
     uintptr_t handle = _beginthreadex(nullptr, 0, RunThread, start, 0, nullptr);
     if (handle == 0) {
+        lastStartError = errno;
+        lastSystemError = GetLastError();
         delete start; // the thread never came to life, so it cannot free its block
         return nullptr;
     }
     return new ThreadRecord{reinterpret_cast<HANDLE>(handle)};
+}
+
+const char* ThreadStartFailure() {
+    if (lastStartError != 0 || lastSystemError == 0) {
+        return std::strerror(lastStartError);
+    }
+    static char text[256];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             lastSystemError, 0, text, sizeof text, nullptr);
+    // The system's text ends in a line break, which a one-line message cannot have.
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) {
+        text[--n] = '\0';
+    }
+    return n > 0 ? text : "the system gave no reason";
 }
 
 void WaitThread(ThreadHandle handle) {

@@ -6,9 +6,15 @@
 // under ThreadSanitizer and AddressSanitizer too.
 #include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <random>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -298,27 +304,116 @@ TEST_F(AsyncTest, EndingBeforeTheFirstComputerMoveDoesNothing) {
     EXPECT_TRUE(Snapshot(*game) == before);
 }
 
-// With no thread to be had, the flag comes down at once and the board stays as
-// it was, so the game never hangs in "computer thinking"; the next start works.
-TEST_F(AsyncTest, FailureToStartTheWorkerClearsTheFlagAndKeepsTheBoard) {
-    game->Move(3);
-    HandOver(game);
-    WaitForMove();
-    Kandrel* workerBoard = tempGame;
-    game->Move(2);
-    Position before = Snapshot(*game);
+// The machine's own reason for a failed start, as the seam gives it: no thread left.
+std::string NoThreadLeft() {
+    return std::strerror(EAGAIN);
+}
 
+// The lines the game has said on standard error about failed starts, over the
+// whole test program: it says it once in a run, whichever test comes first.
+int failedStartLines = 0;
+
+// Counts the failed-start lines in what a test captured from standard error.
+void CountFailedStartLines(const std::string& err) {
+    const std::string line = "kandrel: cannot start a thread for the computer (" + NoThreadLeft() +
+                             "); it thinks between frames instead\n";
+    for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) {
+        failedStartLines++;
+    }
+    EXPECT_EQ(failedStartLines, 1) << "what this test's moves said:\n" << err;
+}
+
+// With no thread to be had, the computer thinks on the shell's thread: its
+// move is in and the flag down by the time DoAsync returns, with the worker's
+// board made and its cache emptied as a worker leaves them, the shell's cache
+// untouched. The player is told once, not at every move; the next start that
+// the system allows runs on a worker again.
+TEST_F(AsyncTest, FailureToStartTheWorkerStillPlaysTheComputersMove) {
     threadStartFails = true;
-    HandOver(game);
-    EXPECT_EQ(MoveDone.load(std::memory_order_acquire), 0);
-    EXPECT_TRUE(Snapshot(*game) == before);
-    EXPECT_EQ(thread, nullptr) << "the previous worker's handle is released, no new one";
-    EXPECT_EQ(tempGame, workerBoard);
+    testing::internal::CaptureStderr();
+    for (int column : {3, 2, 4}) {
+        SCOPED_TRACE("red in column " + std::to_string(column));
+        game->Move(column);
+        Position before = Snapshot(*game);
+        size_t cached = game->hash.Size();
+        HandOver(game);
+        EXPECT_EQ(MoveDone.load(std::memory_order_acquire), 0);
+        Position after = Snapshot(*game);
+        EXPECT_TRUE(IsOneMoveLater(before, after));
+        ASSERT_NE(tempGame, nullptr);
+        EXPECT_TRUE(Snapshot(*tempGame) == after);
+        EXPECT_EQ(tempGame->hash.Size(), 0u);
+        EXPECT_EQ(game->hash.Size(), cached);
+        EXPECT_EQ(thread, nullptr);
+    }
+    CountFailedStartLines(testing::internal::GetCapturedStderr());
 
     threadStartFails = false;
+    game->Move(5);
+    Position before = Snapshot(*game);
     HandOver(game);
+    EXPECT_NE(thread, nullptr) << "the next move asks for a thread again";
     WaitForMove();
     EXPECT_TRUE(IsOneMoveLater(before, Snapshot(*game)));
+}
+
+// Puts a position on the board; its score cache is left as it is.
+void Restore(Kandrel* board, const Position& p) {
+    for (int x = 0; x < 7; x++) {
+        for (int y = 0; y < 6; y++) {
+            board->field[x][y] = p.field[x][y];
+        }
+    }
+    board->player = p.player;
+}
+
+// Without a thread the computer picks the column that a worker picks: on a
+// table of positions, from the first reply to a forced block, and on random
+// crowded boards.
+TEST_F(AsyncTest, FailureToStartTheWorkerGivesTheWorkersColumn) {
+    const char* const table[] = {
+        "3",                         // the first reply
+        "0",                         // the first reply to a corner
+        "3 3 4 4 2",                 // red has three in the bottom row, open at both ends
+        "3 2 3 2 3",                 // red has three in column 3: blue blocks
+        "6 5 4 3 2 1 0 0 1 2 3 4 5", // a full bottom row
+    };
+    std::vector<Position> positions;
+    for (const char* moves : table) {
+        game->Clear();
+        std::istringstream in(moves);
+        for (int column; in >> column;) {
+            ASSERT_NE(game->Move(column), -1) << moves;
+        }
+        ASSERT_TRUE(GameGoesOn(game)) << moves;
+        positions.push_back(Snapshot(*game));
+    }
+    std::mt19937 rng(11);
+    while (positions.size() < std::size(table) + 20) {
+        SetUpPosition(game, rng, 20 + 2 * (positions.size() % 6));
+        game->Move(RandomFreeColumn(game, rng));
+        if (GameGoesOn(game)) {
+            positions.push_back(Snapshot(*game));
+        }
+    }
+
+    testing::internal::CaptureStderr();
+    for (size_t i = 0; i < positions.size(); i++) {
+        SCOPED_TRACE("position " + std::to_string(i));
+        Restore(game, positions[i]);
+        HandOver(game);
+        WaitForMove();
+        Position byWorker = Snapshot(*game);
+        EXPECT_TRUE(IsOneMoveLater(positions[i], byWorker));
+
+        Restore(game, positions[i]);
+        threadStartFails = true;
+        HandOver(game);
+        threadStartFails = false;
+        EXPECT_EQ(MoveDone.load(std::memory_order_acquire), 0);
+        EXPECT_TRUE(Snapshot(*game) == byWorker);
+    }
+    CountFailedStartLines(testing::internal::GetCapturedStderr());
 }
 
 // A full board handed over: the worker plays nothing, copies it back unchanged

@@ -58,7 +58,7 @@ std::ostream& operator<<(std::ostream& out, const Case& c) {
 }
 
 // A tap: press and release of the left button between two frames.
-const Step pointer3{PointerTo, Middle(3)};
+const Step pointer3{PointerTo, Middle(3)}, pointer4{PointerTo, Middle(4)};
 const Step down{LeftDown}, up{LeftUp}, frame{Frame}, held{Held}, done{Done};
 const Step spaceDown{SpaceDown}, spaceUp{SpaceUp};
 
@@ -113,13 +113,23 @@ const Case cases[] = {
      1,
      0},
     // The wait for the key to come up lets go of it at once here; the repeats and
-    // the release that came during the wait follow it.
+    // the release that came during the wait follow it. Column 4 holds two discs,
+    // so a second take-back would show.
     {"SpaceHeldTakesBackOnceThoughItRepeats",
-     {pointer3, down, up, frame, done, spaceDown, frame, spaceDown, spaceDown, spaceUp, frame},
-     ". . . . B . .",
+     {pointer3, down, up, frame, done, pointer4, down, up, frame, done, spaceDown, frame, spaceDown,
+      spaceDown, spaceUp, frame},
+     ". . . RB B . .",
      -1,
-     1,
+     2,
      1},
+    // Let go, Space counts again: a second tap takes back the second disc.
+    {"SpaceTappedAgainAfterItsReleaseTakesBackAgain",
+     {pointer3, down, up, frame, done, pointer4, down, up, frame, done, spaceDown, spaceUp, frame,
+      spaceDown, spaceUp, frame},
+     ". . . RB . . .",
+     1,
+     2,
+     0},
 };
 
 class TapTable : public ::testing::TestWithParam<Case> {
@@ -193,6 +203,10 @@ TEST(EscTap, EndsTheLoopOnceAndIsThenGone) {
     LatchKey(KEY_ESC | 0x80);
     EXPECT_TRUE(EscPressed());
     EXPECT_FALSE(EscPressed());
+    // Let go, the key counts again at its next press.
+    LatchKey(KEY_ESC);
+    LatchKey(KEY_ESC | 0x80);
+    EXPECT_TRUE(EscPressed());
 }
 
 // The callbacks on a thread of their own, as the library calls them, while

@@ -2,7 +2,9 @@
 // work before ours, releasing never kills or leaks, and the clock counts from
 // the program's start.
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,7 @@ TEST_F(ThreadTest, StartFailureGivesNullAndRunsNothing) {
     std::atomic<int> ran{0};
     threadStartFails = true;
     EXPECT_EQ(StartThread(RaiseFlag, &ran), nullptr);
+    EXPECT_STREQ(ThreadStartFailure(), std::strerror(EAGAIN)); // as with no thread left
     threadStartFails = false;
     ThreadHandle handle = StartThread(RaiseFlag, &ran);
     ASSERT_NE(handle, nullptr);

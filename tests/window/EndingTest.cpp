@@ -49,9 +49,23 @@ void Reach(GameWindow& w, Moment m) {
     if (m == Moment::JustClicked) {
         w.Click(CellX(3), 20);
     } else if (m == Moment::SpaceHeld) {
-        // The game stands still in its wait for Space to come up.
+        // The game stands still in its wait for Space to come up: no frame is
+        // drawn, so the sparks of the cursor trail, which move in every frame,
+        // stop where they are. A third of a second is some twenty frames.
         w.KeyDown(XK_space);
-        PauseMs(100);
+        Shot last;
+        auto since = std::chrono::steady_clock::now();
+        bool still = w.WaitFor(
+            [&](const Shot& s) {
+                auto now = std::chrono::steady_clock::now();
+                if (s.px != last.px) {
+                    last = s;
+                    since = now;
+                }
+                return now - since >= std::chrono::milliseconds(300);
+            },
+            10);
+        ASSERT_TRUE(still) << "the picture goes on changing: the game is not waiting for Space";
     }
 }
 
@@ -69,7 +83,7 @@ TEST(Ending, StopSignalEndsTheGameCleanlyAndThenByThatSignal) {
             SCOPED_TRACE(std::string(strsignal(signal)) + ", " + Describe(m));
             GameWindow w;
             ASSERT_NO_FATAL_FAILURE(StartGame(w));
-            Reach(w, m);
+            ASSERT_NO_FATAL_FAILURE(Reach(w, m));
             w.SignalGame(signal);
             int status = 0;
             ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
@@ -131,7 +145,7 @@ void ExpectEndWithStatusOne(void (GameWindow::*takeAway)(), const std::string& m
         SCOPED_TRACE(Describe(m));
         GameWindow w;
         ASSERT_NO_FATAL_FAILURE(StartGame(w));
-        Reach(w, m);
+        ASSERT_NO_FATAL_FAILURE(Reach(w, m));
         double seconds = 0;
         ASSERT_NO_FATAL_FAILURE(ExpectStatusOneAfter(w, takeAway, &seconds));
         EXPECT_EQ(w.GameStderr(), message);

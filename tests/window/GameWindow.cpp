@@ -162,10 +162,11 @@ GameWindow::~GameWindow() {
     StopServer();
     if (!stderrPath.empty())
         unlink(stderrPath.c_str());
-    if (!runtimeDir.empty()) {
-        std::error_code ignored;
+    std::error_code ignored;
+    if (!runtimeDir.empty())
         std::filesystem::remove_all(runtimeDir, ignored);
-    }
+    if (!copyDir.empty())
+        std::filesystem::remove_all(copyDir, ignored);
 }
 
 bool GameWindow::StartServer(std::string* why) {
@@ -285,10 +286,99 @@ bool GameWindow::StartWaylandSession(std::string* why) {
     return true;
 }
 
+namespace {
+
+// True when some process runs with uid as its real user.
+bool UidInUse(uid_t uid) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            unsigned real = 0;
+            if (std::sscanf(line.c_str(), "Uid: %u", &real) == 1) {
+                if (real == uid)
+                    return true;
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+// A uid above the ordinary users' with no process of its own, so that the
+// thread limit counts the game's threads alone.
+uid_t FreshUid() {
+    const uid_t first = 61000;
+    const uid_t count = 2000;
+    for (uid_t i = 0; i < count; i++) {
+        uid_t uid = first + (uid_t(getpid()) + i) % count;
+        if (!UidInUse(uid))
+            return uid;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool GameWindow::LimitThreads(const std::string& path, int threads, std::string* why) {
+    if (geteuid() != 0) {
+        *why = "running the game as another user takes root";
+        return false;
+    }
+    std::error_code error;
+    if (copyDir.empty()) {
+        // The build folder may lie where that user cannot read (under /root, say).
+        char dir[] = "/tmp/kandrel-limit-XXXXXX";
+        if (!mkdtemp(dir)) {
+            *why = "no folder for the copy of the game";
+            return false;
+        }
+        copyDir = dir;
+        namespace fs = std::filesystem;
+        fs::permissions(copyDir, fs::perms(0755), error);
+        if (!error)
+            fs::copy_file(path, copyDir + "/kandrel", error);
+        if (!error)
+            fs::permissions(copyDir + "/kandrel", fs::perms(0755), error);
+        if (error) {
+            *why = "cannot copy " + path + ": " + error.message();
+            return false;
+        }
+    }
+    uid_t uid = FreshUid();
+    if (uid == 0) {
+        *why = "no free uid for the game";
+        return false;
+    }
+    // The sanitizer builds meet two things under a tight limit that are not
+    // the game's: LeakSanitizer checks with a thread of its own at the end, and
+    // the library, when it cannot start its thread, destroys its mutex and then
+    // locks it on its way out (src/unix/uthreads.c in its source), which
+    // ThreadSanitizer reports. Both are set aside for these runs.
+    const std::string suppressions = copyDir + "/library.supp";
+    std::ofstream(suppressions) << "mutex:liballeg\n";
+    std::filesystem::permissions(suppressions, std::filesystem::perms(0644), error);
+    const char* asan = getenv("ASAN_OPTIONS");
+    const char* tsan = getenv("TSAN_OPTIONS");
+    const std::string id = std::to_string(uid);
+    limited = {"/usr/bin/env",
+               "ASAN_OPTIONS=" + std::string(asan ? asan : "") + " detect_leaks=0",
+               "TSAN_OPTIONS=" + std::string(tsan ? tsan : "") + " suppressions=" + suppressions,
+               "/usr/bin/prlimit",
+               "--nproc=" + std::to_string(threads),
+               "/usr/bin/setpriv",
+               "--reuid=" + id,
+               "--regid=" + id,
+               "--clear-groups",
+               "--",
+               copyDir + "/kandrel"};
+    return true;
+}
+
 bool GameWindow::StartGame(const std::string& path, std::string* why) {
     if (stderrPath.empty())
         stderrPath = TempPath();
-    std::vector<std::string> command = GameCommand(path);
+    std::vector<std::string> command = limited.empty() ? GameCommand(path) : limited;
     game = Spawn(command, EnvironmentWithDisplay(gameDisplayName), "", stderrPath, -1);
     if (game < 0) {
         *why = "cannot start " + command[0];

@@ -45,6 +45,12 @@ class GameWindow {
     // Starts the program at path on that server, its stderr kept for GameStderr.
     // KANDREL_GAME_COMMAND in the environment, when set, is run instead (see GameCommand).
     bool StartGame(const std::string& path, std::string* why);
+    // From the next StartGame on, the game runs as an unprivileged user of its
+    // own, a uid that no process has, with room for `threads` threads of that
+    // user (RLIMIT_NPROC, which counts the user's threads system-wide), as on a
+    // crowded or locked-down machine. It runs a copy of the program that this
+    // user can read. Needs root; false with the reason otherwise.
+    bool LimitThreads(const std::string& path, int threads, std::string* why);
     // Waits until the game's window is mapped and its first frame (the grid) is drawn.
     bool WaitForWindow(double seconds, std::string* why);
     // StartGame and WaitForWindow. A game run through Wine (KANDREL_GAME_COMMAND)
@@ -109,6 +115,10 @@ class GameWindow {
     // on Linux, which no window manager moves, but Windows programs centre theirs.
     int originX = 0;
     int originY = 0;
+    // LimitThreads: the command that runs the game under the limit, and the
+    // folder that holds the copy of the program.
+    std::vector<std::string> limited;
+    std::string copyDir;
 
     Window FindGameWindow();
     bool FindPointerOrigin(std::chrono::steady_clock::time_point deadline);

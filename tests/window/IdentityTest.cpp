@@ -3,9 +3,12 @@
 // bars show. Read with xprop, as a desktop's own tools read it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "GameWindow.h"
 
@@ -47,4 +50,31 @@ TEST(Identity, WindowCarriesTheGameClassAndItsIconAtEverySize) {
     }
     EXPECT_EQ(sizes, (std::set<std::string>{"32x32", "48x48", "64x64", "128x128"}))
         << icon.substr(0, 300);
+
+    // The pictures as numbers: width, height, then each pixel as ARGB, row by row.
+    std::string words = Xprop(w, "-f _NET_WM_ICON 32x _NET_WM_ICON");
+    std::vector<unsigned long> data;
+    for (size_t at = words.find('='); at != std::string::npos; at = words.find(',', at + 1))
+        data.push_back(std::strtoul(words.c_str() + at + 1, nullptr, 16));
+    // Points of kandrel.svg, whose square is 128 units wide, at every size:
+    // outside the rounded square, its black, a white grid line, the two discs.
+    struct Point {
+        double x, y;
+        unsigned long argb;
+    } points[] = {{1, 1, 0},
+                  {22, 22, 0xff000000},
+                  {36, 22, 0xffffffff},
+                  {50, 106, 0xffff0000},
+                  {78, 106, 0xff0000ff}};
+    int pictures = 0;
+    for (size_t at = 0; at + 2 < data.size(); at += 2 + data[at] * data[at + 1], pictures++) {
+        unsigned long size = data[at];
+        ASSERT_LE(at + 2 + size * size, data.size()) << "a picture of " << size << " is cut short";
+        for (const Point& p : points) {
+            unsigned long x = std::lround(p.x * size / 128), y = std::lround(p.y * size / 128);
+            EXPECT_EQ(data[at + 2 + y * size + x], p.argb)
+                << "size " << size << ", (" << p.x << ", " << p.y << ") of the picture";
+        }
+    }
+    EXPECT_EQ(pictures, 4) << words.substr(0, 300);
 }

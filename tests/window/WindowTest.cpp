@@ -326,18 +326,4 @@ TEST(WaylandSession, WindowOpensClickIsAnsweredAndEscEndsTheGame) {
     ExpectCleanExit(w);
 }
 
-TEST(NoDisplay, KandrelEndsWithAnErrorMessage) {
-    // No DISPLAY at all, and one that names no server.
-    for (std::string display : {"", ":4097"}) {
-        int status = 0;
-        std::string err;
-        ASSERT_TRUE(RunProgram(KANDREL_PATH, EnvironmentWithDisplay(display), 15, &status, &err))
-            << "DISPLAY=" << display << ": still running";
-        EXPECT_TRUE(WIFEXITED(status)) << "DISPLAY=" << display;
-        EXPECT_NE(WEXITSTATUS(status), 0) << "DISPLAY=" << display;
-        EXPECT_FALSE(err.empty()) << "DISPLAY=" << display << ": nothing on standard error";
-        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
-    }
-}
-
 } // namespace
