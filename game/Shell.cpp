@@ -17,6 +17,8 @@
 
 BITMAP* page[2] = {nullptr, nullptr};
 int ipage = 0;
+int scale = 1;
+BITMAP* picture = nullptr;
 int gameover = 0;
 const char* text[3] = {"Blau gewinnt!", "Rot gewinnt!", "Unentscheiden!"};
 bool doneProof = true;
@@ -40,9 +42,11 @@ FlipTimes flipTimes;
 
 namespace {
 
-const int cell = 80;       // a cell is 80 x 80 pixels
-const int columns = 7;     // board width in cells
-const int rows = 6;        // board height in cells
+const int cell = 80;   // a cell is 80 x 80 pixels
+const int columns = 7; // board width in cells
+const int rows = 6;    // board height in cells
+const int pictureWidth = cell * columns;
+const int pictureHeight = cell * rows;
 const int discRadius = 32; // a disc leaves 8 pixels of its cell free all round
 const int cursorRadius = 16;
 const double refreshPeriod = 1000.0 / 60; // ms; X11 cannot tell the real rate
@@ -166,6 +170,29 @@ bool MakePages() {
     return true;
 }
 
+// The window of the picture's size times k. A virtual screen twice the
+// window's height leaves room for two video pages.
+bool OpenWindow(int k) {
+    int w = pictureWidth * k;
+    int h = pictureHeight * k;
+    return set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, w, 2 * h) == 0 ||
+           set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) == 0;
+}
+
+// At scale 1 the frame is drawn straight into its page, and there is no picture.
+bool MakePicture() {
+    if (scale == 1)
+        return true;
+    picture = create_bitmap(pictureWidth, pictureHeight);
+    return picture != nullptr;
+}
+
+void DestroyPicture() {
+    if (picture)
+        destroy_bitmap(picture);
+    picture = nullptr;
+}
+
 // Docks and task bars pick the size that fits them best.
 void ShowIcon() {
     const int sizes[] = {32, 48, 64, 128};
@@ -209,10 +236,16 @@ bool StartUp(BITMAP*& temp) {
     if (install_timer() != 0)
         return Fail("no timer");
     set_color_depth(32);
-    // A virtual screen twice the window's height leaves room for two video pages.
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 560, 480, 560, 960) != 0 &&
-        set_gfx_mode(GFX_AUTODETECT_WINDOWED, 560, 480, 0, 0) != 0)
+    scale = DesktopScale(pictureWidth, pictureHeight);
+    bool open = OpenWindow(scale);
+    if (!open && scale > 1) {
+        scale = 1; // the enlarged window is a nicety; the plain one will do
+        open = OpenWindow(scale);
+    }
+    if (!open)
         return Fail("no 560 x 480 window in 32-bit colour");
+    fieldWidth = pictureWidth;
+    fieldHeight = pictureHeight;
     set_window_title("Kandrel");
     set_close_button_callback(CloseButton);
     DesktopWindowOpen();
@@ -221,9 +254,14 @@ bool StartUp(BITMAP*& temp) {
         DestroyPages();
         return Fail("out of memory for the pages");
     }
-    temp = create_bitmap(SCREEN_W, SCREEN_H);
+    if (!MakePicture()) {
+        DestroyPages();
+        return Fail("out of memory for the picture");
+    }
+    temp = create_bitmap(pictureWidth, pictureHeight);
     if (!temp) {
         DestroyPages();
+        DestroyPicture();
         return Fail("out of memory for the overlay");
     }
     clear_to_color(temp, White());
@@ -234,6 +272,7 @@ void ShutDown(Kandrel* game, BITMAP* temp) {
     DeleteTemp(); // the worker may still be writing into game
     delete game;
     DestroyPages();
+    DestroyPicture();
     destroy_bitmap(temp);
     DeleteParticles();
 }
@@ -287,7 +326,19 @@ void DrawFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, double dt) {
         DrawResult(dest, temp);
     Particle::DrawAll(dest, dt);
     textprintf_ex(dest, font, 0, 0, White(), -1, "Fps: %d", FramesPerSecond(dt));
-    circlefill(dest, mouse_x, mouse_y, cursorRadius, SideColour(view.player));
+    Point pointer = PointerAt();
+    circlefill(dest, pointer.x, pointer.y, cursorRadius, SideColour(view.player));
+}
+
+BITMAP* FrameBitmap() {
+    return scale == 1 ? page[ipage] : picture;
+}
+
+void EnlargeFrame() {
+    if (scale == 1)
+        return;
+    BITMAP* shown = page[ipage];
+    stretch_blit(picture, shown, 0, 0, picture->w, picture->h, 0, 0, shown->w, shown->h);
 }
 
 // The pace comes from one wait only. The X11 driver's flip (and Wine's) returns
@@ -322,6 +373,10 @@ int Proof(Kandrel* game) {
     return score;
 }
 
+Point PointerAt() {
+    return Point{mouse_x / scale, mouse_y / scale};
+}
+
 // The pointer can stand outside the window while a button is held.
 int ColumnAt(int x) {
     return std::clamp(x / cell, 0, columns - 1);
@@ -339,8 +394,10 @@ bool DetectClick(int& mouse, Point& at) {
     bool released = TakeRelease(&at.x, &at.y);
     if (mouse_b == 0 && mouse == 0) {
         mouse = 1;
-        if (!released)
-            at = Point{mouse_x, mouse_y};
+        if (released)
+            at = Point{at.x / scale, at.y / scale}; // the latch keeps the library's screen pixels
+        else
+            at = PointerAt();
         return true;
     }
     return false;

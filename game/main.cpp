@@ -23,10 +23,12 @@ int main() {
     while (!EscPressed() && !closeRequested && !DesktopStopRequested()) {
         now = ElapsedMilliseconds();
         dt = FrameTime(now, oldtime);
-        DrawFrame(page[ipage], game, temp, dt);
+        DrawFrame(FrameBitmap(), game, temp, dt);
+        EnlargeFrame();
         ShowPage();
         // The cursor trail.
-        CreateParticles(1, mouse_x, mouse_y, 10.0, 0.02, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
+        Point pointer = PointerAt();
+        CreateParticles(1, pointer.x, pointer.y, 10.0, 0.02, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
         Particle::UpdateAll(dt);
         TurnFlow(game, mouse, last);
     }

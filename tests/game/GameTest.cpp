@@ -25,6 +25,8 @@ void ResetShell() {
     gameover = 0;
     doneProof = true;
     ipage = 0;
+    scale = 1;
+    picture = nullptr;
     mouse_b = 0;
     mouse_x = 0;
     mouse_y = 0;
