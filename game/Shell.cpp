@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 
@@ -168,6 +170,21 @@ bool MakePages() {
     if (!memoryPages)
         show_video_bitmap(page[1]);
     return true;
+}
+
+// Writes every pixel of `from` k times in a row into `to`. Scale 2, the usual
+// one, has a loop of its own: with k a constant there it takes half the time.
+void RepeatPixels(const uint32_t* from, int width, int k, uint32_t* to) {
+    if (k == 2) {
+        for (int x = 0; x < width; x++) {
+            to[2 * x] = from[x];
+            to[2 * x + 1] = from[x];
+        }
+        return;
+    }
+    for (int x = 0; x < width; x++)
+        for (int i = 0; i < k; i++)
+            to[k * x + i] = from[x];
 }
 
 // The window of the picture's size times k. A virtual screen twice the
@@ -338,7 +355,17 @@ void EnlargeFrame() {
     if (scale == 1)
         return;
     BITMAP* shown = page[ipage];
-    stretch_blit(picture, shown, 0, 0, picture->w, picture->h, 0, 0, shown->w, shown->h);
+    const int width = picture->w;
+    bmp_select(shown);
+    for (int y = 0; y < picture->h; y++) {
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(picture->line[y]);
+        uint32_t* row = reinterpret_cast<uint32_t*>(bmp_write_line(shown, y * scale));
+        RepeatPixels(from, width, scale, row);
+        for (int i = 1; i < scale; i++)
+            std::memcpy(reinterpret_cast<void*>(bmp_write_line(shown, y * scale + i)), row,
+                        sizeof(uint32_t) * width * scale);
+    }
+    bmp_unwrite_line(shown);
 }
 
 // The pace comes from one wait only. The X11 driver's flip (and Wine's) returns
