@@ -44,11 +44,9 @@ FlipTimes flipTimes;
 
 namespace {
 
-const int cell = 80;   // a cell is 80 x 80 pixels
-const int columns = 7; // board width in cells
-const int rows = 6;    // board height in cells
-const int pictureWidth = cell * columns;
-const int pictureHeight = cell * rows;
+const int cell = 80;       // a cell is 80 x 80 pixels
+const int columns = 7;     // board width in cells
+const int rows = 6;        // board height in cells
 const int discRadius = 32; // a disc leaves 8 pixels of its cell free all round
 const int cursorRadius = 16;
 const double refreshPeriod = 1000.0 / 60; // ms; X11 cannot tell the real rate
@@ -56,6 +54,10 @@ const double refreshPeriod = 1000.0 / 60; // ms; X11 cannot tell the real rate
 // 0.15 ms under Wine); one that waits for the refresh takes part of a refresh
 // period, a few milliseconds even at 240 Hz.
 const long long waitingFlipMs = 2;
+
+// The game's own picture, whatever the size it is shown at.
+const int pictureWidth = cell * columns;
+const int pictureHeight = cell * rows;
 
 // The refresh tick (ms) at which the last frame was shown.
 double shownAt = 0;
@@ -356,6 +358,8 @@ void EnlargeFrame() {
         return;
     BITMAP* shown = page[ipage];
     const int width = picture->w;
+    assert(shown->w == width * scale && shown->h == picture->h * scale);
+    assert(bitmap_color_depth(shown) == 32 && bitmap_color_depth(picture) == 32);
     bmp_select(shown);
     for (int y = 0; y < picture->h; y++) {
         const uint32_t* from = reinterpret_cast<const uint32_t*>(picture->line[y]);
