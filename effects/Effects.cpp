@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+int fieldWidth = 0;
+int fieldHeight = 0;
 std::list<Particle*> PList;
 std::list<Particle*>::iterator it;
 
@@ -34,10 +36,10 @@ void Particle::Update(double dt) {
     dy *= 0.99;
     lf -= dt;
 
-    // Bounce off the window edges. The position is not clamped: a particle
+    // Bounce off the picture's edges. The position is not clamped: a particle
     // beyond an edge stays there until its turned velocity brings it back.
-    const double right = SCREEN_W;
-    const double bottom = SCREEN_H;
+    const double right = fieldWidth;
+    const double bottom = fieldHeight;
     if (x < 0)
         dx = std::fabs(dx);
     if (x > right)

@@ -29,6 +29,13 @@ class Particle {
     static void DrawAll(BITMAP* dest, double dt);
 };
 
+// The edges the particles bounce off: the size of the game's own picture,
+// which the shell sets once its window is open. That is the window's size, or
+// a whole fraction of it where the picture is shown enlarged. With no window
+// they lie at 0, as the library's screen size does then.
+extern int fieldWidth;
+extern int fieldHeight;
+
 // Every live particle, oldest first.
 extern std::list<Particle*> PList;
 // The one cursor of the update and draw passes.

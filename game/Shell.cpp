@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 
@@ -17,6 +19,8 @@
 
 BITMAP* page[2] = {nullptr, nullptr};
 int ipage = 0;
+int scale = 1;
+BITMAP* picture = nullptr;
 int gameover = 0;
 const char* text[3] = {"Blau gewinnt!", "Rot gewinnt!", "Unentscheiden!"};
 bool doneProof = true;
@@ -51,6 +55,10 @@ const double refreshPeriod = 1000.0 / 60; // ms; X11 cannot tell the real rate
 // 0.15 ms under Wine); one that waits for the refresh takes part of a refresh
 // period, a few milliseconds even at 240 Hz.
 const long long waitingFlipMs = 2;
+
+// The game's own picture, whatever the size it is shown at.
+const int pictureWidth = cell * columns;
+const int pictureHeight = cell * rows;
 
 // The refresh tick (ms) at which the last frame was shown.
 double shownAt = 0;
@@ -167,6 +175,44 @@ bool MakePages() {
     return true;
 }
 
+// Writes every pixel of `from` k times in a row into `to`. Scale 2, the usual
+// one, has a loop of its own: with k a constant there it takes half the time.
+void RepeatPixels(const uint32_t* from, int width, int k, uint32_t* to) {
+    if (k == 2) {
+        for (int x = 0; x < width; x++) {
+            to[2 * x] = from[x];
+            to[2 * x + 1] = from[x];
+        }
+        return;
+    }
+    for (int x = 0; x < width; x++)
+        for (int i = 0; i < k; i++)
+            to[k * x + i] = from[x];
+}
+
+// The window of the picture's size times k. A virtual screen twice the
+// window's height leaves room for two video pages.
+bool OpenWindow(int k) {
+    int w = pictureWidth * k;
+    int h = pictureHeight * k;
+    return set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, w, 2 * h) == 0 ||
+           set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) == 0;
+}
+
+// At scale 1 the frame is drawn straight into its page, and there is no picture.
+bool MakePicture() {
+    if (scale == 1)
+        return true;
+    picture = create_bitmap(pictureWidth, pictureHeight);
+    return picture != nullptr;
+}
+
+void DestroyPicture() {
+    if (picture)
+        destroy_bitmap(picture);
+    picture = nullptr;
+}
+
 // Docks and task bars pick the size that fits them best.
 void ShowIcon() {
     const int sizes[] = {32, 48, 64, 128};
@@ -232,10 +278,16 @@ bool StartUp(BITMAP*& temp) {
     if (install_timer() != 0)
         return Fail("no timer");
     set_color_depth(32);
-    // A virtual screen twice the window's height leaves room for two video pages.
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 560, 480, 560, 960) != 0 &&
-        set_gfx_mode(GFX_AUTODETECT_WINDOWED, 560, 480, 0, 0) != 0)
+    scale = DesktopScale(pictureWidth, pictureHeight);
+    bool open = OpenWindow(scale);
+    if (!open && scale > 1) {
+        scale = 1; // the enlarged window is a nicety; the plain one will do
+        open = OpenWindow(scale);
+    }
+    if (!open)
         return Fail("no 560 x 480 window in 32-bit colour");
+    fieldWidth = pictureWidth;
+    fieldHeight = pictureHeight;
     set_window_title("Kandrel");
     set_close_button_callback(CloseButton);
     DesktopWindowOpen();
@@ -244,9 +296,14 @@ bool StartUp(BITMAP*& temp) {
         DestroyPages();
         return Fail("out of memory for the pages");
     }
-    temp = create_bitmap(SCREEN_W, SCREEN_H);
+    if (!MakePicture()) {
+        DestroyPages();
+        return Fail("out of memory for the picture");
+    }
+    temp = create_bitmap(pictureWidth, pictureHeight);
     if (!temp) {
         DestroyPages();
+        DestroyPicture();
         return Fail("out of memory for the overlay");
     }
     clear_to_color(temp, White());
@@ -257,6 +314,7 @@ void ShutDown(Kandrel* game, BITMAP* temp) {
     DeleteTemp(); // the worker may still be writing into game
     delete game;
     DestroyPages();
+    DestroyPicture();
     destroy_bitmap(temp);
     DeleteParticles();
 }
@@ -314,6 +372,29 @@ void DrawFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, double dt) {
     circlefill(dest, cursor.x, cursor.y, cursorRadius, SideColour(view.player));
 }
 
+BITMAP* FrameBitmap() {
+    return scale == 1 ? page[ipage] : picture;
+}
+
+void EnlargeFrame() {
+    if (scale == 1)
+        return;
+    BITMAP* shown = page[ipage];
+    const int width = picture->w;
+    assert(shown->w == width * scale && shown->h == picture->h * scale);
+    assert(bitmap_color_depth(shown) == 32 && bitmap_color_depth(picture) == 32);
+    bmp_select(shown);
+    for (int y = 0; y < picture->h; y++) {
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(picture->line[y]);
+        uint32_t* row = reinterpret_cast<uint32_t*>(bmp_write_line(shown, y * scale));
+        RepeatPixels(from, width, scale, row);
+        for (int i = 1; i < scale; i++)
+            std::memcpy(reinterpret_cast<void*>(bmp_write_line(shown, y * scale + i)), row,
+                        sizeof(uint32_t) * width * scale);
+    }
+    bmp_unwrite_line(shown);
+}
+
 // The pace comes from one wait only. The X11 driver's flip (and Wine's) returns
 // at once, so the wait for the next 60 Hz tick sets the pace; without it the
 // game burns a core. DirectDraw's flip on Windows waits for the display's
@@ -346,6 +427,10 @@ int Proof(Kandrel* game) {
     return score;
 }
 
+Point PointerAt() {
+    return Point{mouse_x / scale, mouse_y / scale};
+}
+
 // The pointer can stand outside the window while a button is held.
 int ColumnAt(int x) {
     return std::clamp(x / cell, 0, columns - 1);
@@ -356,18 +441,8 @@ Point CellCentre(int column, int row) {
     return Point{cell * column + cell / 2, cell * (rows - row) - cell / 2};
 }
 
-namespace {
-
-// Where the library has the pointer. The one place that reads it for the
-// cursor disc and for the arrows' start.
-Point Pointer() {
-    return Point{mouse_x, mouse_y};
-}
-
-} // namespace
-
 Point CursorAt() {
-    Point pointer = Pointer();
+    Point pointer = PointerAt();
     bool moved = pointer.x != keyCursor.pointer.x || pointer.y != keyCursor.pointer.y;
     if (keyCursor.column < 0 || moved)
         return pointer;
@@ -376,7 +451,7 @@ Point CursorAt() {
 
 void StepCursor(int step) {
     int from = ColumnAt(CursorAt().x);
-    keyCursor = KeyCursor{std::clamp(from + step, 0, columns - 1), Pointer()};
+    keyCursor = KeyCursor{std::clamp(from + step, 0, columns - 1), PointerAt()};
 }
 
 // A click is the release: the left button seen down, then no button at all.
@@ -391,8 +466,10 @@ bool DetectClick(int& mouse, Point& at) {
     bool released = TakeRelease(&at.x, &at.y);
     if (mouse_b == 0 && mouse == 0) {
         mouse = 1;
-        if (!released)
-            at = Point{mouse_x, mouse_y};
+        if (released)
+            at = Point{at.x / scale, at.y / scale}; // the latch keeps the library's screen pixels
+        else
+            at = PointerAt();
         return true;
     }
     return false;

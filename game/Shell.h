@@ -14,6 +14,13 @@
 extern BITMAP* page[2];
 // Index (0 or 1) of the page the current frame draws into.
 extern int ipage;
+// How many screen pixels wide each of the game's own pixels is shown: 1, or
+// more where the desktop shows its programs enlarged. The game's picture is
+// always 560 x 480; the window is that many times larger.
+extern int scale;
+// Where scale is above 1, the 560 x 480 picture each frame is drawn into
+// before it is enlarged into page[ipage]; null at scale 1.
+extern BITMAP* picture;
 // 0 while a game runs, 1 red has won, -1 blue has won, 3 a draw.
 extern int gameover;
 // The result messages, picked by text[(gameover + 1) / 2].
@@ -33,11 +40,16 @@ extern void (*SpaceWaitStep)();
 // one that returns at once.
 extern void (*FlipPage)(BITMAP* shown);
 
+// A place in the game's 560 x 480 picture, in its own pixels.
+struct Point {
+    int x, y;
+};
+
 // --- Start-up and shutdown ---
 
-// Starts the library, opens the 560 x 480 window and makes the pages and the
-// white overlay `temp`. On failure says why on standard error, frees what it
-// made and returns false.
+// Starts the library, opens the window (560 x 480 times the desktop's scale)
+// and makes the pages, the picture and the white overlay `temp`. On failure
+// says why on standard error, frees what it made and returns false.
 bool StartUp(BITMAP*& temp);
 // Waits for the computer, then frees the board, the pages, the overlay and the particles.
 void ShutDown(Kandrel* game, BITMAP* temp);
@@ -77,6 +89,12 @@ bool FlipWaits(const FlipTimes& flips);
 // message, the particles, the "Fps" text and the cursor disc. The geometry
 // follows dest's size (the screen's in the game), so a memory page serves.
 void DrawFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, double dt);
+// The bitmap the frame is drawn into: page[ipage] itself at scale 1,
+// otherwise the picture that EnlargeFrame then puts on it.
+BITMAP* FrameBitmap();
+// Puts the picture on page[ipage] `scale` times larger, every pixel a square
+// of whole screen pixels; at scale 1 there is nothing to do.
+void EnlargeFrame();
 // Shows page[ipage] and switches ipage. Waits for the next 60 Hz tick first,
 // unless the flip has been seen to wait for the display's refresh itself.
 void ShowPage();
@@ -86,12 +104,11 @@ void ShowPage();
 // The result check: sets gameover when the game has ended and returns 3 for a
 // draw, otherwise the position score.
 int Proof(Kandrel* game);
+// Where the pointer is in the game's picture: the library's position in
+// screen pixels, divided by the scale.
+Point PointerAt();
 // The column under the pointer's x, always 0..6.
 int ColumnAt(int x);
-// A place in the window, in pixels.
-struct Point {
-    int x, y;
-};
 // The centre of the cell in column 0..6 and row 0..5 (row 0 at the bottom).
 Point CellCentre(int column, int row);
 

@@ -23,7 +23,8 @@ int main() {
     while (!EscPressed() && !closeRequested && !DesktopStopRequested()) {
         now = ElapsedMilliseconds();
         dt = FrameTime(now, oldtime);
-        DrawFrame(page[ipage], game, temp, dt);
+        DrawFrame(FrameBitmap(), game, temp, dt);
+        EnlargeFrame();
         ShowPage();
         // The cursor trail.
         Point cursor = CursorAt();

@@ -1,7 +1,8 @@
 // What the game needs of the desktop it runs on, around the graphics library:
-// set-up before the library starts, once the window is open, a way for the
-// system to ask the game to stop, the way a start-up failure reaches the
-// player, and the last step of the program. One source per desktop:
+// set-up before the library starts, the scale the desktop shows its programs
+// at, set-up once the window is open, a way for the system to ask the game to
+// stop, the way a start-up failure reaches the player, and the last step of
+// the program. One source per desktop:
 // DesktopX11.cpp (Linux) and DesktopWindows.cpp; CMake picks the one that fits.
 #pragma once
 
@@ -9,6 +10,11 @@ struct BITMAP;
 
 // First thing in main, before the library starts.
 void DesktopStart();
+// How many times larger than its own pixels the desktop wants a picture of
+// width x height shown: 1 or more, and small enough for the enlarged window
+// to fit the screen. Once the library has started, before the window opens.
+// Where the system enlarges the window itself (Windows), 1.
+int DesktopScale(int width, int height);
 // Once the window is open and the mouse installed.
 void DesktopWindowOpen();
 // Gives the window the game's icon, drawn at several sizes (square memory

@@ -28,6 +28,12 @@ void DesktopStart() {
     resolutionRaised = timeBeginPeriod(timerResolutionMs) == TIMERR_NOERROR;
 }
 
+// The program's manifest says it is not DPI aware, so on a high-DPI screen
+// Windows enlarges the window itself.
+int DesktopScale(int, int) {
+    return 1;
+}
+
 // The library's default on Windows pauses the game (the next drawing waits)
 // while another window is in front. The game goes on as on Linux: the
 // computer's move and the sparks do not wait for the player to come back.

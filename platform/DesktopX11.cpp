@@ -16,17 +16,26 @@
 //   the library's logo and cannot tie the window to the game's desktop entry.
 //   Here the window gets the game's class, "kandrel", "Kandrel" (the desktop
 //   entry's StartupWMClass), and its icon as _NET_WM_ICON.
+// - It opens every window at the size asked for, in screen pixels, whatever
+//   scale the desktop shows its programs at. Here the desktop's scale is read
+//   (the Xft.dpi resource, as SDL, Qt and the terminals read it) so that the
+//   game can show its picture that much larger.
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 #include <allegro.h>
 #include <signal.h>
 #include <unistd.h>
 #include <xalleg.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Desktop.h"
+#include "Scale.h"
 
 namespace {
 
@@ -118,6 +127,57 @@ void AppendIcon(std::vector<unsigned long>& data, BITMAP* icon, int clear) {
         }
 }
 
+// The desktop's Xft.dpi from the resource database that the session loaded
+// onto the display (with xrdb); empty when it holds none. Under XLOCK.
+std::string XftDpi() {
+    const char* resources = XResourceManagerString(_xwin.display);
+    if (!resources)
+        return "";
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (!database)
+        return "";
+    char* type = nullptr;
+    XrmValue value = {0, nullptr};
+    std::string dpi;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+        dpi.assign(value.addr, std::find(value.addr, value.addr + value.size, '\0'));
+    XrmDestroyDatabase(database);
+    return dpi;
+}
+
+struct Area {
+    int width, height;
+};
+
+int ClampToInt(long value) {
+    return int(std::clamp<long>(value, 0, INT_MAX));
+}
+
+// What the window manager leaves to windows beside its panels and docks
+// (_NET_WORKAREA; the first desktop's, as window managers give every desktop
+// the same), or the whole screen where it does not say. Under XLOCK.
+Area WorkArea() {
+    Display* display = _xwin.display;
+    Area area = {DisplayWidth(display, _xwin.screen), DisplayHeight(display, _xwin.screen)};
+    Atom workArea = XInternAtom(display, "_NET_WORKAREA", True);
+    if (workArea == None)
+        return area;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, RootWindow(display, _xwin.screen), workArea, 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4) {
+        const long* box = reinterpret_cast<const long*>(data); // x, y, width, height
+        area = {ClampToInt(box[2]), ClampToInt(box[3])};
+    }
+    if (data)
+        XFree(data);
+    return area;
+}
+
 } // namespace
 
 // The library's threads are made in allegro_init and inherit this mask, so the
@@ -130,6 +190,16 @@ void DesktopStart() {
     sigset_t set = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     xwin_set_window_name("kandrel", "Kandrel");
+}
+
+// The library's input thread reads X events under XLOCK, so the questions
+// to the server take that lock too.
+int DesktopScale(int width, int height) {
+    XLOCK();
+    std::string dpi = XftDpi();
+    Area area = WorkArea();
+    XUNLOCK();
+    return ScaleForDpi(dpi.c_str(), width, height, area.width, area.height);
 }
 
 void DesktopWindowOpen() {

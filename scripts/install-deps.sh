@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config
     liballegro4-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb libx11-dev libxtst-dev desktop-file-utils x11-utils)
+    xvfb libx11-dev libxtst-dev desktop-file-utils x11-utils x11-xserver-utils)
 bare=()
 while [ $# -gt 0 ]; do
     if [ "$1" = --no-recommends ]; then

@@ -1,6 +1,7 @@
 // Tests of the particles: the update rule and pass, the order and ranges of the
 // emitter's random draws, and the sprite on a memory bitmap. Allegro runs with
-// no display here, so SCREEN_W and SCREEN_H are 0 and every edge lies at 0.
+// no display here, so SCREEN_W and SCREEN_H are 0, and so are the field's
+// width and height: every edge lies at 0 unless a test sets the field.
 #include "Effects.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,15 @@ class Particles : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(SCREEN_W, 0);
         ASSERT_EQ(SCREEN_H, 0);
+        ASSERT_EQ(fieldWidth, 0);
+        ASSERT_EQ(fieldHeight, 0);
         DeleteParticles();
     }
-    void TearDown() override { DeleteParticles(); }
+    void TearDown() override {
+        DeleteParticles();
+        fieldWidth = 0;
+        fieldHeight = 0;
+    }
 };
 
 // ---------------------------------------------------------------- Update
@@ -91,6 +98,27 @@ TEST_F(Particles, UpdateMovesDampsAgesAndReflects) {
         EXPECT_DOUBLE_EQ(p->dx, u.wantDx);
         EXPECT_DOUBLE_EQ(p->dy, u.wantDy);
         EXPECT_DOUBLE_EQ(p->lf, u.wantLf);
+    }
+}
+
+// The shell sets the field to its 560 x 480 picture, also where the window is
+// larger: the far edges then lie there, and the near ones stay at 0.
+TEST_F(Particles, FarEdgesAreThePicturesSize) {
+    const UpdateCase cases[] = {
+        {"inside, moving right", 559, 240, 40, 0, 1, 0, 559, 240, 39.6, 0, 1},
+        {"beyond the right edge", 561, 240, 40, 0, 1, 0, 561, 240, -39.6, 0, 1},
+        {"inside, moving down", 280, 479, 0, 40, 1, 0, 280, 479, 0, 39.6, 1},
+        {"beyond the bottom edge", 280, 481, 0, 40, 1, 0, 280, 481, 0, -39.6, 1},
+        {"beyond the left edge", -1, 240, -40, 0, 1, 0, -1, 240, 39.6, 0, 1},
+    };
+    fieldWidth = 560;
+    fieldHeight = 480;
+    for (const UpdateCase& u : cases) {
+        SCOPED_TRACE(u.what);
+        Particle* p = Add(u.x, u.y, u.dx, u.dy, u.lf);
+        p->Update(u.dt);
+        EXPECT_DOUBLE_EQ(p->dx, u.wantDx);
+        EXPECT_DOUBLE_EQ(p->dy, u.wantDy);
     }
 }
 

@@ -26,6 +26,8 @@ void ResetShell() {
     doneProof = true;
     keyCursor = KeyCursor{-1, {0, 0}};
     ipage = 0;
+    scale = 1;
+    picture = nullptr;
     mouse_b = 0;
     mouse_x = 0;
     mouse_y = 0;

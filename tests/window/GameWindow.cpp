@@ -169,14 +169,16 @@ GameWindow::~GameWindow() {
         std::filesystem::remove_all(copyDir, ignored);
 }
 
-bool GameWindow::StartServer(std::string* why) {
+bool GameWindow::StartServer(std::string* why, const ScreenSetup& setup) {
+    screen = setup;
     int fds[2];
     if (pipe(fds) != 0) {
         *why = "no pipe for -displayfd";
         return false;
     }
+    std::string size = std::to_string(setup.width) + "x" + std::to_string(setup.height) + "x24";
     std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
-                                     "-screen",       "0",          "1024x768x24",
+                                     "-screen",       "0",          size,
                                      "-nolisten",     "tcp"};
     xvfb = Spawn(argv, EnvironmentWithDisplay(""), "", "", fds[1]);
     close(fds[1]);
@@ -210,15 +212,54 @@ bool GameWindow::StartServer(std::string* why) {
     // The library follows the pointer by its motion from where it was last seen and
     // takes its true position only when it enters the window. Keep it outside the
     // window until the first move, so that the first move enters it.
-    MoveTo(1023, 767);
+    MoveTo(setup.width - 1, setup.height - 1);
     int event, error, major, minor;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
         *why = "the X server has no XTest extension";
         return false;
     }
+    // The server forgets the root window's properties when its last client
+    // leaves; the test's own connection stays, so what is set here stays too.
+    if (!setup.resources.empty() && !LoadResources(why))
+        return false;
+    SetWorkArea();
     gameDisplay = display;
     gameDisplayName = displayName;
     return true;
+}
+
+// As a desktop's session does at its start: xrdb merges the lines into the
+// RESOURCE_MANAGER property of the root window (no C preprocessor needed).
+bool GameWindow::LoadResources(std::string* why) {
+    std::string path = TempPath();
+    {
+        std::ofstream out(path);
+        out << screen.resources << "\n";
+    }
+    pid_t xrdb = Spawn({"/usr/bin/xrdb", "-display", displayName, "-nocpp", "-merge", path},
+                       EnvironmentWithDisplay(displayName), "", "", -1);
+    int status = 0;
+    bool ended = ReapBefore(xrdb, After(10.0), &status);
+    unlink(path.c_str());
+    if (!ended)
+        KillAndReap(xrdb, SIGKILL);
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *why = "xrdb could not load the resources (is the package x11-xserver-utils installed?)";
+        return false;
+    }
+    return true;
+}
+
+// The work area as a window manager announces it: x, y, width and height for
+// the one desktop there is.
+void GameWindow::SetWorkArea() {
+    if (screen.workWidth <= 0 || screen.workHeight <= 0)
+        return;
+    long area[4] = {0, 0, screen.workWidth, screen.workHeight};
+    XChangeProperty(display, DefaultRootWindow(display),
+                    XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(area), 4);
+    XSync(display, False);
 }
 
 namespace {
@@ -474,10 +515,12 @@ bool GameWindow::WaitForWindow(double seconds, std::string* why) {
     // game's window whatever the pointer does. weston gives it the keys itself.
     if (weston < 0)
         XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
-    // The first frame is there once the grid line between columns 0 and 1 is.
+    // The first frame is there once the grid line between columns 0 and 1 is
+    // (on a window twice or three times the size, that many times further).
     bool drawn = WaitFor(
         [](const Shot& s) {
-            return s.w >= 560 && s.h >= 480 && s.Is(79, 300, Rgb{255, 255, 255});
+            int k = std::max(1, s.w / 560);
+            return s.w >= 560 && s.h >= 480 && s.Is(79 * k, 300 * k, Rgb{255, 255, 255});
         },
         std::chrono::duration<double>(deadline - Clock::now()).count());
     if (!drawn) {

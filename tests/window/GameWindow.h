@@ -28,6 +28,19 @@ struct Shot {
     bool Is(int x, int y, Rgb c) const;
 };
 
+// The X server's screen as a desktop sets it up before the game starts.
+struct ScreenSetup {
+    int width = 1024;
+    int height = 768;
+    // Lines that the session loads into the resource database with xrdb, as
+    // desktops put their Xft.dpi there, e.g. "Xft.dpi: 192"; none when empty.
+    std::string resources;
+    // The work area that a window manager announces (_NET_WORKAREA, at 0, 0);
+    // none when 0.
+    int workWidth = 0;
+    int workHeight = 0;
+};
+
 class GameWindow {
   public:
     GameWindow() = default;
@@ -35,8 +48,9 @@ class GameWindow {
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
-    // Starts Xvfb on a display number of its own choosing and connects to it.
-    bool StartServer(std::string* why);
+    // Starts Xvfb on a display number of its own choosing, with the screen set
+    // up as asked, and connects to it.
+    bool StartServer(std::string* why, const ScreenSetup& setup = ScreenSetup());
     // A Wayland session instead: Xvfb as above, and on it weston (x11 backend,
     // kiosk shell) with XWayland. The game runs on XWayland's display; pointer
     // and keys still go to the Xvfb, and reach the game through weston, as a
@@ -111,6 +125,7 @@ class GameWindow {
     std::string runtimeDir; // weston's XDG_RUNTIME_DIR, its log and its socket
     Window window = 0;
     std::string stderrPath;
+    ScreenSetup screen;
     // Where the window's top left corner is on the screen: (0, 0) for the game
     // on Linux, which no window manager moves, but Windows programs centre theirs.
     int originX = 0;
@@ -121,6 +136,8 @@ class GameWindow {
     std::string copyDir;
 
     Window FindGameWindow();
+    bool LoadResources(std::string* why);
+    void SetWorkArea();
     bool FindPointerOrigin(std::chrono::steady_clock::time_point deadline);
     void StopGame();
     void StopServer(int signal = SIGTERM);

@@ -148,6 +148,25 @@ bool IsClearBlack(const Shot& s) {
     return s.w >= 560 && CornerShare(s, IsBlack) >= 0.8;
 }
 
+bool Reduce(const Shot& s, int k, Shot* small) {
+    if (k < 1 || s.w != 560 * k || s.h != 480 * k)
+        return false;
+    small->w = 560;
+    small->h = 480;
+    small->px.assign(size_t(560) * 480, 0);
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++) {
+            uint32_t corner = s.px[size_t(y - y % k) * size_t(s.w) + size_t(x - x % k)];
+            if (s.px[size_t(y) * size_t(s.w) + size_t(x)] != corner)
+                return false;
+        }
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 560; x++)
+            small->px[size_t(y) * 560 + size_t(x)] =
+                s.px[size_t(y * k) * size_t(s.w) + size_t(x * k)];
+    return true;
+}
+
 Cell CursorSide(const Shot& s, int x, int y) {
     if (s.Is(x, y, red))
         return Cell::Red;

@@ -44,6 +44,11 @@ bool HasFour(const BoardPicture& b, Cell c);
 bool IsWashedOut(const Shot& s);
 bool IsClearBlack(const Shot& s);
 
+// The game's own 560 x 480 picture from a window k times its size: true when
+// every k x k square of the window is one colour (whole-pixel enlargement),
+// with one pixel of each square in *small.
+bool Reduce(const Shot& s, int k, Shot* small);
+
 // The cursor disc's colour at (x, y): Cell::Red or Cell::Blue for the side to move.
 Cell CursorSide(const Shot& s, int x, int y);
 

@@ -13,11 +13,11 @@ bool ReadSeen(const Shot& s, Seen* seen) {
     return seen->toMove != Cell::Unknown && ReadBoard(s, seen->over, &seen->board);
 }
 
-bool AlignPointer(GameWindow& w) {
+bool AlignPointer(GameWindow& w, int outX, int outY) {
     const int x = 300;
     const int y = 300;
     for (int attempt = 0; attempt < 5; attempt++) {
-        w.MoveTo(1000, 700);
+        w.MoveTo(outX, outY);
         PauseMs(30);
         w.MoveTo(x - 1, y - 1);
         PauseMs(30);

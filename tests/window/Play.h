@@ -25,8 +25,9 @@ struct Seen {
 
 // The library follows the pointer by its motion and takes its true position only
 // on some entries into the window, not on the first: go out and in until the
-// cursor disc sits where the pointer is. Call once the window is there.
-bool AlignPointer(GameWindow& w);
+// cursor disc sits where the pointer is. Call once the window is there;
+// (outX, outY) is a point of the screen beyond the window.
+bool AlignPointer(GameWindow& w, int outX = 1000, int outY = 700);
 
 // False while something cannot be told (a particle over a cell, a frame in between).
 bool ReadSeen(const Shot& s, Seen* seen);

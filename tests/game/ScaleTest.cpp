@@ -1,0 +1,120 @@
+// The game shown enlarged, as on a desktop that shows its programs at twice
+// or three times their size: the frame is the ordinary 560 x 480 one with
+// every pixel a square of whole screen pixels, and the pointer's screen
+// pixels are read back in the game's own.
+#include <gtest/gtest.h>
+
+#include "Effects.h"
+#include "GameTest.h"
+#include "InputLatch.h"
+
+namespace {
+
+// Puts the shell back to scale 1, with no page, whatever a test did.
+class Scaled : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetShell(); }
+    void TearDown() override {
+        page[0] = nullptr;
+        delete game;
+        ResetShell();
+    }
+    Kandrel* game = new Kandrel;
+};
+
+// The frame drawn at scale 1 into `dest` with the pointer at (x, y).
+void DrawPlainFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, int x, int y) {
+    scale = 1;
+    page[0] = dest;
+    mouse_x = x;
+    mouse_y = y;
+    DrawFrame(FrameBitmap(), game, temp, 0.016);
+    EnlargeFrame();
+}
+
+// Each row draws the same frame at scale 1 and at scale k, the pointer on the
+// same game pixel (on its last screen pixel at scale k, where a rounding
+// division would be one off); the enlarged page must hold every pixel of the
+// plain frame as a k x k square, nothing else.
+TEST_F(Scaled, FrameIsThePlainFrameWithEveryPixelASquare) {
+    struct Case {
+        int k;
+        int gameover; // the overlay and its message as well
+        int x, y;     // the pointer, in game pixels
+    } cases[] = {{2, 0, 300, 300}, {3, 1, 441, 119}, {2, 3, 559, 479}, {4, 0, 0, 0}};
+    game->field[3][0] = 1;
+    game->field[2][0] = -1;
+    game->field[3][1] = 1;
+    new Particle(200, 200, 0.0f, 0.0, 1.0, makecol(0, 255, 0));
+    BITMAP* temp = create_bitmap(560, 480);
+    clear_to_color(temp, makecol(255, 255, 255));
+    BITMAP* plain = create_bitmap(560, 480);
+    BITMAP* small = create_bitmap(560, 480);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale " << c.k << ", game over " << c.gameover);
+        gameover = c.gameover;
+        DrawPlainFrame(plain, game, temp, c.x, c.y);
+
+        BITMAP* big = create_bitmap(560 * c.k, 480 * c.k);
+        scale = c.k;
+        picture = small;
+        page[0] = big;
+        mouse_x = c.x * c.k + c.k - 1;
+        mouse_y = c.y * c.k + c.k - 1;
+        DrawFrame(FrameBitmap(), game, temp, 0.016);
+        EnlargeFrame();
+        int wrong = 0;
+        for (int y = 0; y < big->h; y++)
+            for (int x = 0; x < big->w; x++)
+                wrong += getpixel(big, x, y) != getpixel(plain, x / c.k, y / c.k);
+        EXPECT_EQ(wrong, 0);
+        destroy_bitmap(big);
+    }
+    destroy_bitmap(small);
+    destroy_bitmap(plain);
+    destroy_bitmap(temp);
+}
+
+// A click is read in game pixels, whether the latch took its place or the
+// frame reads the pointer itself (the button driven by hand).
+TEST_F(Scaled, ClickLandsInTheColumnUnderThePointer) {
+    struct Case {
+        int k;
+        int x, y;   // where the button came up, in screen pixels
+        int gx, gy; // the same place in the game's pixels
+        int column;
+    } cases[] = {
+        {1, 300, 300, 300, 300, 3}, // scale 1 reads the pointer as it is
+        {2, 600, 600, 300, 300, 3},  {2, 479, 10, 239, 5, 2}, {2, 480, 10, 240, 5, 3},
+        {2, 1119, 959, 559, 479, 6}, {3, 1679, 0, 559, 0, 6}, {3, 719, 3, 239, 1, 2},
+    };
+    for (bool latched : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "scale " << c.k << " at " << c.x << ", " << c.y
+                                              << (latched ? " (latched)" : " (by hand)"));
+            ResetShell();
+            scale = c.k;
+            mouse_x = c.x;
+            mouse_y = c.y;
+            int mouse = 1;
+            Point at{-1, -1};
+            if (latched) {
+                LatchMouse(MOUSE_FLAG_LEFT_DOWN);
+                LatchMouse(MOUSE_FLAG_LEFT_UP);
+            } else {
+                mouse_b = 1;
+                EXPECT_FALSE(DetectClick(mouse, at));
+                mouse_b = 0;
+            }
+            ASSERT_TRUE(DetectClick(mouse, at));
+            EXPECT_EQ(at.x, c.gx);
+            EXPECT_EQ(at.y, c.gy);
+            EXPECT_EQ(ColumnAt(at.x), c.column);
+            Point pointer = PointerAt();
+            EXPECT_EQ(pointer.x, c.gx);
+            EXPECT_EQ(pointer.y, c.gy);
+        }
+    }
+}
+
+} // namespace
