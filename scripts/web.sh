@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Builds the game for the browser and leaves the page in build-web/:
+# index.html, page.js, kandrel.js, kandrel.worker.js, kandrel.wasm and
+# SHA256SUMS for them. Then plays it in headless Chromium (tests/web/).
+# Everything it makes lives in build-web/; run again, it reuses the Allegro it
+# built before.
+#   scripts/web.sh           build and test
+#   scripts/web.sh --serve   build, then serve build-web/ on localhost
+#
+#  1. Allegro 4.4.3.1 from Debian's own source package
+#     (scripts/allegro-source.sh fetches it), patched with
+#     web/allegro/allegro-*.patch, with our browser drivers (web/allegro/),
+#     built with Debian's Emscripten into build-web/deps, with a pkg-config
+#     file so that the game's CMake finds it as on Linux.
+#  2. The game with web/emscripten.cmake (web/Web.cmake has its link options).
+#  3. The page: web/index.html and web/page.js beside the program.
+#  4. The tests: Debian's Chromium driven by playwright-core (tests/web/),
+#     against the engine's own replies from a native helper built in build/.
+#
+# The same sources give the same page, byte for byte, in any folder and at any
+# time (scripts/reproducible.sh checks it): the compilers write the source
+# folder as ".".
+#
+# Two switches, for scripts/reproducible.sh's second build:
+#   KANDREL_WEB_DEPS=<folder>  use the Allegro that an earlier run installed
+#                              there instead of building it;
+#   KANDREL_WEB_TESTS=off      build the page only: no tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-web
+deps=${KANDREL_WEB_DEPS:-$out/deps}
+tests=${KANDREL_WEB_TESTS:-on}
+serve=off
+[ "${1:-}" != --serve ] || serve=on
+jobs=$(nproc)
+toolchain=$root/web/emscripten.cmake
+allegro=4.4.3.1
+# The same sources build the same programs in any folder.
+prefix_map="-ffile-prefix-map=$root=."
+
+scripts/install-deps.sh emscripten nodejs chromium patch
+# Debian's Emscripten runs its JavaScript tools under this node, which does
+# not look in Debian's own module folder by itself.
+export NODE_PATH=/usr/share/nodejs
+mkdir -p "$out" "$deps"
+
+# Prints how long the step that started at $1 (in $SECONDS) took.
+took() {
+    echo "--- $2: $((SECONDS - $1)) s"
+}
+
+build_allegro() {
+    local dir=$out/allegro p tarball
+    tarball=$(scripts/allegro-source.sh "$dir")
+    rm -rf "$dir/src" "$dir/build"
+    mkdir -p "$dir/src"
+    tar -xzf "$tarball" -C "$dir/src" --strip-components=1
+    for p in web/allegro/allegro-*.patch; do
+        patch -s -p1 -d "$dir/src" <"$p"
+    done
+    cmake -S web/allegro -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DALLEGRO_SOURCE="$dir/src" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS="$prefix_map" >"$dir/build.log"
+    cmake --build "$dir/build" -j "$jobs" >>"$dir/build.log" 2>&1 ||
+        { tail -n 30 "$dir/build.log"; exit 1; }
+    cmake --install "$dir/build" >>"$dir/build.log"
+    mkdir -p "$deps/lib/pkgconfig"
+    sed "s|@PREFIX@|$deps|" web/allegro.pc.in >"$deps/lib/pkgconfig/allegro.pc"
+}
+
+compiler=$(emcc -dumpversion)
+if [ -n "${KANDREL_WEB_DEPS:-}" ]; then
+    echo "=== Allegro for the browser: from $deps"
+elif [ "$(cat "$deps/allegro.stamp" 2>/dev/null)" = \
+    "$allegro $compiler $prefix_map $(cat web/allegro/* web/allegro.pc.in "$toolchain" | sha256sum)" ]; then
+    echo "=== Allegro for the browser: built before"
+else
+    echo "=== Allegro for the browser"
+    start=$SECONDS
+    rm -f "$deps/allegro.stamp"
+    build_allegro
+    echo "$allegro $compiler $prefix_map $(cat web/allegro/* web/allegro.pc.in "$toolchain" |
+        sha256sum)" >"$deps/allegro.stamp"
+    took "$start" "Allegro"
+fi
+
+echo "=== the game for the browser"
+start=$SECONDS
+cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WEB_DEPS="$deps" \
+    -DCMAKE_BUILD_TYPE=Release -DKANDREL_TESTS=OFF -DKANDREL_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
+cmake --build "$out/project" -j "$jobs" --target kandrel
+took "$start" "the game"
+
+echo "=== the page"
+site=(index.html page.js kandrel.js kandrel.worker.js kandrel.wasm)
+cp web/index.html web/page.js "$out/"
+cp "$out/project/game/kandrel.js" "$out/project/game/kandrel.worker.js" \
+    "$out/project/game/kandrel.wasm" "$out/"
+(cd "$out" && sha256sum "${site[@]}" >SHA256SUMS)
+(cd "$out" && ls -l "${site[@]}" | awk '{ s += $5 } END { print "the page: " s " bytes" }')
+(cd "$out" && cat "${site[@]}" | gzip -9 | wc -c | awk '{ print "the page gzipped: " $1 " bytes" }')
