@@ -99,5 +99,31 @@ cp web/index.html web/page.js "$out/"
 cp "$out/project/game/kandrel.js" "$out/project/game/kandrel.worker.js" \
     "$out/project/game/kandrel.wasm" "$out/"
 (cd "$out" && sha256sum "${site[@]}" >SHA256SUMS)
-(cd "$out" && ls -l "${site[@]}" | awk '{ s += $5 } END { print "the page: " s " bytes" }')
-(cd "$out" && cat "${site[@]}" | gzip -9 | wc -c | awk '{ print "the page gzipped: " $1 " bytes" }')
+# What a player downloads, as it comes and as a server compresses it.
+for f in "${site[@]}"; do
+    echo "$f: $(stat -c %s "$out/$f") bytes, $(gzip -9 <"$out/$f" | wc -c) gzipped"
+done
+
+if [ "$serve" = on ]; then
+    echo "Serving build-web/ with the headers for cross-origin isolation; Ctrl-C ends it."
+    exec node web/serve.mjs "$out" "${KANDREL_WEB_PORT:-8080}"
+fi
+if [ "$tests" = off ]; then
+    echo "Wrote the page to $out (tests left out)"
+    exit 0
+fi
+
+echo "=== the page's tests in Chromium"
+start=$SECONDS
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs" --target engine_reply
+# playwright-core as package-lock.json pins it; it drives Debian's Chromium
+# and downloads no browser.
+npm=$out/npm
+mkdir -p "$npm"
+cp tests/web/package.json tests/web/package-lock.json "$npm/"
+(cd "$npm" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+KANDREL_SITE=$out KANDREL_ENGINE_REPLY=$root/build/tests/web/engine_reply \
+    NODE_PATH=$npm/node_modules node --test tests/web/page.test.cjs
+took "$start" "the page's tests"
+echo "Wrote the page to $out"
