@@ -17,7 +17,7 @@ void DesktopStart() {}
 
 void DesktopWindowOpen() {}
 
-// The page carries the game's icon itself.
+// The page carries the game's icon itself (kandrel.svg).
 void DesktopShowIcon(BITMAP* const*, int, int) {}
 
 bool DesktopStopRequested() {

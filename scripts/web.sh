@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game for the browser and leaves the page in build-web/:
-# index.html, page.js, kandrel.js, kandrel.worker.js, kandrel.wasm and
-# SHA256SUMS for them. Then plays it in headless Chromium (tests/web/).
+# index.html, page.js, the icon kandrel.svg, kandrel.js, kandrel.worker.js,
+# kandrel.wasm and SHA256SUMS for them. Then plays it in headless Chromium (tests/web/).
 # Everything it makes lives in build-web/; run again, it reuses the Allegro it
 # built before.
 #   scripts/web.sh           build and test
@@ -13,7 +13,8 @@
 #     built with Debian's Emscripten into build-web/deps, with a pkg-config
 #     file so that the game's CMake finds it as on Linux.
 #  2. The game with web/emscripten.cmake (web/Web.cmake has its link options).
-#  3. The page: web/index.html and web/page.js beside the program.
+#  3. The page: web/index.html, web/page.js and the game's icon beside the
+#     program.
 #  4. The tests: Debian's Chromium driven by playwright-core (tests/web/),
 #     against the engine's own replies from a native helper built in build/.
 #
@@ -69,19 +70,19 @@ build_allegro() {
     sed "s|@PREFIX@|$deps|" web/allegro.pc.in >"$deps/lib/pkgconfig/allegro.pc"
 }
 
-compiler=$(emcc -dumpversion)
+# What the built Allegro depends on: when any of it changes, it is built again.
+key="$allegro $(emcc -dumpversion) $prefix_map $(cat web/allegro/* web/allegro.pc.in "$toolchain" |
+    sha256sum)"
 if [ -n "${KANDREL_WEB_DEPS:-}" ]; then
     echo "=== Allegro for the browser: from $deps"
-elif [ "$(cat "$deps/allegro.stamp" 2>/dev/null)" = \
-    "$allegro $compiler $prefix_map $(cat web/allegro/* web/allegro.pc.in "$toolchain" | sha256sum)" ]; then
+elif [ "$(cat "$deps/allegro.stamp" 2>/dev/null)" = "$key" ]; then
     echo "=== Allegro for the browser: built before"
 else
     echo "=== Allegro for the browser"
     start=$SECONDS
     rm -f "$deps/allegro.stamp"
     build_allegro
-    echo "$allegro $compiler $prefix_map $(cat web/allegro/* web/allegro.pc.in "$toolchain" |
-        sha256sum)" >"$deps/allegro.stamp"
+    echo "$key" >"$deps/allegro.stamp"
     took "$start" "Allegro"
 fi
 
@@ -94,8 +95,8 @@ cmake --build "$out/project" -j "$jobs" --target kandrel
 took "$start" "the game"
 
 echo "=== the page"
-site=(index.html page.js kandrel.js kandrel.worker.js kandrel.wasm)
-cp web/index.html web/page.js "$out/"
+site=(index.html page.js kandrel.svg kandrel.js kandrel.worker.js kandrel.wasm)
+cp web/index.html web/page.js game/kandrel.svg "$out/"
 cp "$out/project/game/kandrel.js" "$out/project/game/kandrel.worker.js" \
     "$out/project/game/kandrel.wasm" "$out/"
 (cd "$out" && sha256sum "${site[@]}" >SHA256SUMS)

@@ -65,8 +65,8 @@ function nativeReply(columns) {
 function readBoard(page) {
   return page.evaluate(([W, H, CELL]) => {
     const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, W, H).data;
-    const near = (i, r, g, b) =>
-      Math.abs(data[i] - r) <= 3 && Math.abs(data[i + 1] - g) <= 3 && Math.abs(data[i + 2] - b) <= 3;
+    const near = (i, r, g, b) => Math.abs(data[i] - r) <= 3 &&
+      Math.abs(data[i + 1] - g) <= 3 && Math.abs(data[i + 2] - b) <= 3;
     const cell = (cx, cy) => {
       let red = 0, blue = 0;
       for (const [dx, dy] of [[0, 0], [-14, 0], [14, 0], [0, 14], [-14, 14], [14, 14], [0, 24]]) {

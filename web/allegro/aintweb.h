@@ -12,6 +12,9 @@
 
 #include <stdint.h>
 
+#include "allegro.h"
+#include "allegro/internal/aintern.h"
+
 #define SYSTEM_WEB AL_ID('W', 'E', 'B', ' ')
 #define GFX_WEB AL_ID('W', 'E', 'B', ' ')
 #define KEYBOARD_WEB AL_ID('W', 'E', 'B', ' ')
@@ -22,11 +25,11 @@
  * page copies that page and then sets `presented` to the flip it copied, and
  * holds `copying` at 1 while it reads the pages. */
 struct WEB_DISPLAY {
-   int32_t flips;
-   int32_t top;
-   int32_t presented;
-   int32_t copying;
-   int32_t frames; /* pages copied to the canvas, counted by the page */
+    int32_t flips;
+    int32_t top;
+    int32_t presented;
+    int32_t copying;
+    int32_t frames; /* pages copied to the canvas, counted by the page */
 };
 
 /* Input from the page: `written` counts events put in by the page, `read`
@@ -34,13 +37,13 @@ struct WEB_DISPLAY {
 #define WEB_RING_SIZE 64
 enum { WEB_POINTER = 1, WEB_KEY_DOWN = 2, WEB_KEY_UP = 3 };
 struct WEB_EVENT {
-   int32_t type;
-   int32_t a, b, c; /* pointer: x, y, buttons; key: the index into the key table */
+    int32_t type;
+    int32_t a, b, c; /* pointer: x, y, buttons; key: the index into the key table */
 };
 struct WEB_INPUT {
-   int32_t written;
-   int32_t read;
-   struct WEB_EVENT events[WEB_RING_SIZE];
+    int32_t written;
+    int32_t read;
+    struct WEB_EVENT events[WEB_RING_SIZE];
 };
 
 extern struct WEB_INPUT _web_input;
