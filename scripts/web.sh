@@ -88,9 +88,11 @@ fi
 
 echo "=== the game for the browser"
 start=$SECONDS
+# Optimised, without debug information (it would go into the wasm), and with
+# the asserts that every build of the game keeps.
 cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WEB_DEPS="$deps" \
-    -DCMAKE_BUILD_TYPE=Release -DKANDREL_TESTS=OFF -DKANDREL_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DKANDREL_TESTS=OFF \
+    -DKANDREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
 cmake --build "$out/project" -j "$jobs" --target kandrel
 took "$start" "the game"
 
