@@ -18,7 +18,8 @@
 struct WEB_INPUT _web_input;
 
 static pthread_t input_thread;
-static volatile int input_running;
+/* Cleared by web_exit (on another thread) to stop the input thread. */
+static int input_running;
 
 /* How often, at the longest, the input thread looks at its stop flag. */
 #define INPUT_WAIT_MS 100.0
@@ -41,7 +42,7 @@ static void handle_event(const struct WEB_EVENT* e) {
 static void* input_thread_proc(void* unused) {
     int32_t read = __atomic_load_n(&_web_input.read, __ATOMIC_ACQUIRE);
     (void)unused;
-    while (input_running) {
+    while (__atomic_load_n(&input_running, __ATOMIC_ACQUIRE)) {
         int32_t written = __atomic_load_n(&_web_input.written, __ATOMIC_ACQUIRE);
         if (written == read) {
             emscripten_futex_wait(&_web_input.written, (uint32_t)written, INPUT_WAIT_MS);
@@ -59,9 +60,9 @@ static void* input_thread_proc(void* unused) {
 static int web_init(void) {
     memset(&_web_input, 0, sizeof _web_input);
     _web_attach_input();
-    input_running = TRUE;
+    __atomic_store_n(&input_running, TRUE, __ATOMIC_RELEASE);
     if (pthread_create(&input_thread, NULL, input_thread_proc, NULL) != 0) {
-        input_running = FALSE;
+        __atomic_store_n(&input_running, FALSE, __ATOMIC_RELEASE);
         return -1;
     }
     os_type = OSTYPE_UNIX;
@@ -69,8 +70,7 @@ static int web_init(void) {
 }
 
 static void web_exit(void) {
-    if (input_running) {
-        input_running = FALSE;
+    if (__atomic_exchange_n(&input_running, FALSE, __ATOMIC_ACQ_REL)) {
         emscripten_futex_wake(&_web_input.written, 1);
         pthread_join(input_thread, NULL);
     }
