@@ -25,7 +25,10 @@ const server = createServer(async (request, response) => {
     headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
   }
   try {
-    // normalize() has taken out every "..", so the name stays inside the folder.
+    // The page is the folder's own files; its subfolders (build-web/ holds the
+    // build too) are not served. normalize() has taken out every "..".
+    if (name.lastIndexOf('/') !== 0)
+      throw new Error('not a file of the page');
     const body = await readFile(join(folder, name));
     response.writeHead(200, headers).end(body);
   } catch {
