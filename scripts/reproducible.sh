@@ -3,15 +3,17 @@
 # bytes. Builds every artifact a second time, from a clone of this tree (HEAD,
 # its uncommitted changes and new files) in another folder, with another umask
 # and time zone and minutes later, and compares the two builds byte for byte:
-# the files that dist/SHA256SUMS and build-windows/SHA256SUMS list, those two
-# files, and the kandrel.exe inside the zip. For a file that differs it prints
-# the start of diffoscope's report (all of it goes to build-reproducible/) and
-# fails; it fails too if either build's folder shows up inside an artifact.
+# the files that dist/SHA256SUMS, build-windows/SHA256SUMS and
+# build-web/SHA256SUMS list, those three files, and the kandrel.exe inside the
+# zip. For a file that differs it prints the start of diffoscope's report (all
+# of it goes to build-reproducible/) and fails; it fails too if either build's
+# folder shows up inside an artifact.
 #
-# The first build is this tree's own dist/ and build-windows/, brought up to
-# date here: after scripts/test.sh there is nothing left to build; in a fresh
-# clone this makes it whole. The second build reuses the first one's Allegro
-# and GoogleTest for Windows and runs no tests.
+# The first build is this tree's own dist/, build-windows/ and build-web/,
+# brought up to date here: after scripts/test.sh there is nothing left to
+# build; in a fresh clone this makes it whole. The second build reuses the
+# first one's Allegro and GoogleTest for Windows and its Allegro for the
+# browser, and runs no tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,6 +28,7 @@ scripts/install-deps.sh --no-recommends diffoscope-minimal python3-debian unzip 
 echo "=== reproducible: the first build, in $root"
 scripts/package.sh >/dev/null
 KANDREL_WINDOWS_TESTS=off scripts/windows.sh >/dev/null
+KANDREL_WEB_TESTS=off scripts/web.sh >/dev/null
 first=$((SECONDS - start))
 
 # Another umask and time zone than the first build's.
@@ -50,6 +53,7 @@ set +e
     cd "$clone"
     scripts/package.sh
     KANDREL_WINDOWS_DEPS=$root/build-windows/deps KANDREL_WINDOWS_TESTS=off scripts/windows.sh
+    KANDREL_WEB_DEPS=$root/build-web/deps KANDREL_WEB_TESTS=off scripts/web.sh
 ) >"$log" 2>&1
 status=$?
 set -e
@@ -62,7 +66,7 @@ second=$((SECONDS - start - first))
 
 # Every artifact beside each SHA256SUMS, the lists themselves, and the program in the zip.
 artifacts=(build-windows/zip/kandrel.exe)
-for sums in dist/SHA256SUMS build-windows/SHA256SUMS; do
+for sums in dist/SHA256SUMS build-windows/SHA256SUMS build-web/SHA256SUMS; do
     (cd "$(dirname "$sums")" && sha256sum --quiet -c SHA256SUMS) ||
         { echo "reproducible: $sums does not match its files" >&2; exit 1; }
     artifacts+=("$sums")
@@ -88,11 +92,13 @@ for f in "${artifacts[@]}"; do
 done
 
 # Neither build's folder may show up in what a user gets: the unpacked .deb
-# (control files too) and the zip's files.
+# (control files too), the zip's files and the page's.
 mkdir -p "$tmp/deb"
 dpkg-deb -R "dist/$(awk '/\.deb$/ { print $2 }' dist/SHA256SUMS)" "$tmp/deb"
+mapfile -t page < <(awk '{ print "build-web/" $2 }' build-web/SHA256SUMS)
 for d in "$root" "$clone"; do
-    if grep -rlF "$d" "$tmp/deb" build-windows/zip "$clone/build-windows/zip"; then
+    if grep -rlF "$d" "$tmp/deb" build-windows/zip "$clone/build-windows/zip" "${page[@]}" \
+        "${page[@]/#/$clone/}"; then
         echo "FAIL: the build folder $d shows up in the files above" >&2
         failed=1
     fi

@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs the whole test suite three times:
 # a plain build, one under AddressSanitizer + UndefinedBehaviorSanitizer and one
 # under ThreadSanitizer, each in a build directory of its own. Then the Debian
-# package, the Windows build, and the check that both are reproducible.
+# package, the Windows build, the page for the browser, and the check that all
+# three are reproducible.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # weston and XWayland: the window tests also play the game in a Wayland session.
@@ -23,4 +24,5 @@ suite build-asan -DKANDREL_SANITIZE=address -DKANDREL_BENCH=OFF
 suite build-tsan -DKANDREL_SANITIZE=thread -DKANDREL_BENCH=OFF
 bash tests/package/check.sh # the Debian package: made, checked, unpacked and played once
 scripts/windows.sh
+scripts/web.sh
 scripts/reproducible.sh # a second build elsewhere gives the same bytes

@@ -6,9 +6,8 @@
 # in build-windows/; run again, it reuses the Allegro, GoogleTest and Wine prefix
 # it made before.
 #
-#  1. Allegro 4.4.3.1 for Windows, from Debian's own source package, fetched
-#     through apt with a private deb-src list made from this machine's apt
-#     sources (the system's own lists are not touched), patched with
+#  1. Allegro 4.4.3.1 for Windows, from Debian's own source package
+#     (scripts/allegro-source.sh fetches it), patched with
 #     windows/allegro-*.patch and built static into build-windows/deps, with a
 #     pkg-config file so that the game's CMake finds it as on Linux.
 #  2. GoogleTest for Windows, from Debian's source of it (/usr/src/googletest).
@@ -59,51 +58,12 @@ took() {
     echo "--- $2: $((SECONDS - $1)) s"
 }
 
-# A deb-src entry for every deb entry of the machine's own apt sources, in both
-# of apt's formats, under $1.
-private_sources() {
-    local dir=$1 f
-    rm -rf "$dir/sources.list.d"
-    mkdir -p "$dir/sources.list.d" "$dir/lists/partial" "$dir/cache/archives/partial"
-    : >"$dir/sources.list"
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] && sed -n 's/^[[:space:]]*deb\([[:space:]]\)/deb-src\1/p' "$f" >>"$dir/sources.list"
-    done
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$dir/sources.list.d/$(basename "$f")"
-    done
-}
-
-# Downloads Allegro's original source from Debian's source package into $1.
-fetch_allegro() {
-    local dir=$1 apt=$out/apt
-    private_sources "$apt"
-    local options=(-o "Dir::Etc::sourcelist=$apt/sources.list"
-        -o "Dir::Etc::sourceparts=$apt/sources.list.d"
-        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
-        -o APT::Sandbox::User=root)
-    # A source without deb-src indexes only fails its own part; what counts is
-    # the tarball below. Only the original tarball is needed: Debian's own
-    # changes (.debian.tar.xz) are for its Linux packages and may not even be
-    # on the server, which apt reports as an error.
-    local log=$dir/download.log
-    apt-get "${options[@]}" update >"$log" 2>&1 || true
-    (cd "$dir" && apt-get "${options[@]}" source --download-only allegro4.4) >>"$log" 2>&1 || true
-    if [ ! -f "$dir/allegro4.4_$allegro.orig.tar.gz" ]; then
-        cat "$log" >&2
-        echo "Could not download allegro4.4_$allegro.orig.tar.gz from Debian's source packages" >&2
-        exit 1
-    fi
-    echo "Downloaded allegro4.4_$allegro.orig.tar.gz (apt's messages: $log)"
-}
-
 build_allegro() {
-    local dir=$out/allegro p
-    mkdir -p "$dir"
-    [ -f "$dir/allegro4.4_$allegro.orig.tar.gz" ] || fetch_allegro "$dir"
+    local dir=$out/allegro p tarball
+    tarball=$(scripts/allegro-source.sh "$dir")
     rm -rf "$dir/src" "$dir/build"
     mkdir -p "$dir/src"
-    tar -xzf "$dir/allegro4.4_$allegro.orig.tar.gz" -C "$dir/src" --strip-components=1
+    tar -xzf "$tarball" -C "$dir/src" --strip-components=1
     for p in windows/allegro-*.patch; do
         patch -s -p1 -d "$dir/src" <"$p"
     done

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Builds the game for the browser and leaves the page in build-web/:
+# index.html, page.js, the icon kandrel.svg, kandrel.js, kandrel.worker.js,
+# kandrel.wasm and SHA256SUMS for them. Then plays it in headless Chromium (tests/web/).
+# Everything it makes lives in build-web/; run again, it reuses the Allegro it
+# built before.
+#   scripts/web.sh           build and test
+#   scripts/web.sh --serve   build, then serve build-web/ on localhost
+#
+#  1. Allegro 4.4.3.1 from Debian's own source package
+#     (scripts/allegro-source.sh fetches it), patched with
+#     web/allegro/allegro-*.patch, with our browser drivers (web/allegro/),
+#     built with Debian's Emscripten into build-web/deps, with a pkg-config
+#     file so that the game's CMake finds it as on Linux.
+#  2. The game with web/emscripten.cmake (web/Web.cmake has its link options).
+#  3. The page: web/index.html, web/page.js and the game's icon beside the
+#     program.
+#  4. The tests: Debian's Chromium driven by playwright-core (tests/web/),
+#     against the engine's own replies from a native helper built in build/.
+#
+# The same sources give the same page, byte for byte, in any folder and at any
+# time (scripts/reproducible.sh checks it): the compilers write the source
+# folder as ".".
+#
+# Two switches, for scripts/reproducible.sh's second build:
+#   KANDREL_WEB_DEPS=<folder>  use the Allegro that an earlier run installed
+#                              there instead of building it;
+#   KANDREL_WEB_TESTS=off      build the page only: no tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-web
+deps=${KANDREL_WEB_DEPS:-$out/deps}
+tests=${KANDREL_WEB_TESTS:-on}
+serve=off
+[ "${1:-}" != --serve ] || serve=on
+jobs=$(nproc)
+toolchain=$root/web/emscripten.cmake
+allegro=4.4.3.1
+# The same sources build the same programs in any folder.
+prefix_map="-ffile-prefix-map=$root=."
+
+scripts/install-deps.sh emscripten nodejs chromium patch
+# Debian's Emscripten runs its JavaScript tools under this node, which does
+# not look in Debian's own module folder by itself.
+export NODE_PATH=/usr/share/nodejs
+mkdir -p "$out" "$deps"
+
+# Prints how long the step that started at $1 (in $SECONDS) took.
+took() {
+    echo "--- $2: $((SECONDS - $1)) s"
+}
+
+build_allegro() {
+    local dir=$out/allegro p tarball
+    tarball=$(scripts/allegro-source.sh "$dir")
+    rm -rf "$dir/src" "$dir/build"
+    mkdir -p "$dir/src"
+    tar -xzf "$tarball" -C "$dir/src" --strip-components=1
+    for p in web/allegro/allegro-*.patch; do
+        patch -s -p1 -d "$dir/src" <"$p"
+    done
+    cmake -S web/allegro -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DALLEGRO_SOURCE="$dir/src" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS="$prefix_map" >"$dir/build.log"
+    cmake --build "$dir/build" -j "$jobs" >>"$dir/build.log" 2>&1 ||
+        { tail -n 30 "$dir/build.log"; exit 1; }
+    cmake --install "$dir/build" >>"$dir/build.log"
+    mkdir -p "$deps/lib/pkgconfig"
+    sed "s|@PREFIX@|$deps|" web/allegro.pc.in >"$deps/lib/pkgconfig/allegro.pc"
+}
+
+# What the built Allegro depends on: when any of it changes, it is built again.
+key="$allegro $(emcc -dumpversion) $prefix_map $(cat web/allegro/* web/allegro.pc.in "$toolchain" |
+    sha256sum)"
+if [ -n "${KANDREL_WEB_DEPS:-}" ]; then
+    echo "=== Allegro for the browser: from $deps"
+elif [ "$(cat "$deps/allegro.stamp" 2>/dev/null)" = "$key" ]; then
+    echo "=== Allegro for the browser: built before"
+else
+    echo "=== Allegro for the browser"
+    start=$SECONDS
+    rm -f "$deps/allegro.stamp"
+    build_allegro
+    echo "$key" >"$deps/allegro.stamp"
+    took "$start" "Allegro"
+fi
+
+echo "=== the game for the browser"
+start=$SECONDS
+# Optimised, without debug information (it would go into the wasm), and with
+# the asserts that every build of the game keeps.
+cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WEB_DEPS="$deps" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DKANDREL_TESTS=OFF \
+    -DKANDREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
+cmake --build "$out/project" -j "$jobs" --target kandrel
+took "$start" "the game"
+
+echo "=== the page"
+site=(index.html page.js kandrel.svg kandrel.js kandrel.worker.js kandrel.wasm)
+cp web/index.html web/page.js game/kandrel.svg "$out/"
+cp "$out/project/game/kandrel.js" "$out/project/game/kandrel.worker.js" \
+    "$out/project/game/kandrel.wasm" "$out/"
+(cd "$out" && sha256sum "${site[@]}" >SHA256SUMS)
+# What a player downloads, as it comes and as a server compresses it.
+for f in "${site[@]}"; do
+    echo "$f: $(stat -c %s "$out/$f") bytes, $(gzip -9 <"$out/$f" | wc -c) gzipped"
+done
+
+if [ "$serve" = on ]; then
+    echo "Serving build-web/ with the headers for cross-origin isolation; Ctrl-C ends it."
+    exec node web/serve.mjs "$out" "${KANDREL_WEB_PORT:-8080}"
+fi
+if [ "$tests" = off ]; then
+    echo "Wrote the page to $out (tests left out)"
+    exit 0
+fi
+
+echo "=== the page's tests in Chromium"
+start=$SECONDS
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs" --target engine_reply
+# playwright-core as package-lock.json pins it; it drives Debian's Chromium
+# and downloads no browser.
+npm=$out/npm
+mkdir -p "$npm"
+cp tests/web/package.json tests/web/package-lock.json "$npm/"
+(cd "$npm" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+KANDREL_SITE=$out KANDREL_ENGINE_REPLY=$root/build/tests/web/engine_reply \
+    NODE_PATH=$npm/node_modules node --test tests/web/page.test.cjs
+took "$start" "the page's tests"
+echo "Wrote the page to $out"

@@ -1,0 +1,319 @@
+// Plays Kandrel's page in Debian's headless Chromium, driven by playwright-core,
+// and checks what the page shows by reading its canvas's pixels. Run by
+// scripts/web.sh:
+//   KANDREL_SITE=build-web KANDREL_ENGINE_REPLY=build/tests/web/engine_reply \
+//     node --test tests/web/page.test.cjs
+// Every computer reply read from the canvas is checked against the native
+// engine's reply for the same position (engine_reply).
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn, execFileSync } = require('node:child_process');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const site = process.env.KANDREL_SITE;
+const engineReply = process.env.KANDREL_ENGINE_REPLY;
+const serve = path.join(__dirname, '../../web/serve.mjs');
+const W = 560, H = 480, CELL = 80;
+// A red four: red's columns, against the computer's own replies.
+const RED_WINS = [3, 3, 3, 0, 1, 0, 2, 2];
+
+let browser;
+const servers = [];
+let isolated, notIsolated;
+
+// Starts web/serve.mjs on a free port and returns its address.
+function startServer(...flags) {
+  return new Promise((resolve, reject) => {
+    const server = spawn(process.execPath, [serve, site, '0', ...flags]);
+    servers.push(server);
+    server.stdout.on('data', data => {
+      const address = /http:\/\/\S+/.exec(String(data));
+      if (address)
+        resolve(address[0]);
+    });
+    server.on('exit', code => reject(new Error(`the server ended with ${code}`)));
+  });
+}
+
+before(async () => {
+  isolated = await startServer();
+  notIsolated = await startServer('--no-isolation');
+  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+});
+
+after(async () => {
+  await browser?.close();
+  for (const server of servers)
+    server.kill();
+});
+
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// The engine's reply to the columns played so far, and its time in ms.
+function nativeReply(columns) {
+  const [column, ms] = execFileSync(engineReply, columns.map(String)).toString().trim().split(' ');
+  return { column: Number(column), ms: Number(ms) };
+}
+
+// The board as the canvas shows it: [column][row from the bottom], 1 red, -1
+// blue, 0 empty. Seven points in the lower half of each disc vote (the cursor
+// disc, in the top row's upper part, never reaches them), and only a disc's
+// exact colour counts: the sparks, drawn additively, change the pixels they
+// cover. A washed-out board (game over) keeps its discs' tints.
+function readBoard(page) {
+  return page.evaluate(([W, H, CELL]) => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, W, H).data;
+    const near = (i, r, g, b) => Math.abs(data[i] - r) <= 3 &&
+      Math.abs(data[i + 1] - g) <= 3 && Math.abs(data[i + 2] - b) <= 3;
+    const cell = (cx, cy) => {
+      let red = 0, blue = 0;
+      for (const [dx, dy] of [[0, 0], [-14, 0], [14, 0], [0, 14], [-14, 14], [14, 14], [0, 24]]) {
+        const i = ((cy + dy) * W + cx + dx) * 4;
+        red += near(i, 255, 0, 0) || near(i, 255, 200, 200);
+        blue += near(i, 0, 0, 255) || near(i, 200, 200, 255);
+      }
+      return red >= 4 && !blue ? 1 : blue >= 4 && !red ? -1 : 0;
+    };
+    const board = [];
+    for (let x = 0; x < 7; x++) {
+      board.push([]);
+      for (let y = 0; y < 6; y++)
+        board[x].push(cell(x * CELL + CELL / 2, H - y * CELL - CELL / 2));
+    }
+    return board;
+  }, [W, H, CELL]);
+}
+
+// The colour of one pixel of the canvas, [r, g, b].
+function pixel(page, x, y) {
+  return page.evaluate(([x, y]) => {
+    const d = document.getElementById('screen').getContext('2d').getImageData(x, y, 1, 1).data;
+    return [d[0], d[1], d[2]];
+  }, [x, y]);
+}
+
+// Waits until readBoard satisfies `done`; returns that board.
+async function waitForBoard(page, done, what, ms = 10000) {
+  const end = Date.now() + ms;
+  let board;
+  while (Date.now() < end) {
+    board = await readBoard(page);
+    if (done(board))
+      return board;
+    await sleep(10);
+  }
+  assert.fail(`${what}: the canvas shows ${JSON.stringify(board)}`);
+}
+
+const discs = board => board.flat().filter(c => c !== 0).length;
+const empty = board => discs(board) === 0;
+
+// A page with the game drawing its frames.
+async function openGame(context, address = isolated) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error));
+  await page.goto(address);
+  await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
+  page.errors = errors;
+  return page;
+}
+
+// Where game pixel (x, y) is on the page, in CSS pixels.
+async function at(page, x, y) {
+  const box = await page.locator('#screen').boundingBox();
+  return { x: box.x + (x + 0.5) * box.width / W, y: box.y + (y + 0.5) * box.height / H };
+}
+
+// A left click in the top row of `column`, held as a person holds it.
+async function click(page, column) {
+  const p = await at(page, column * CELL + CELL / 2, 10);
+  await page.mouse.move(p.x, p.y);
+  await page.mouse.down();
+  await sleep(50);
+  await page.mouse.up();
+}
+
+// The one cell in which `after` differs from `before`: [column, row, value].
+function added(before, after) {
+  const changes = [];
+  for (let x = 0; x < 7; x++)
+    for (let y = 0; y < 6; y++)
+      if (before[x][y] !== after[x][y])
+        changes.push([x, y, after[x][y]]);
+  assert.equal(changes.length, 1, `one new disc, not ${JSON.stringify(changes)}`);
+  return changes[0];
+}
+
+test('the page loads cross-origin isolated and draws the empty board', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context);
+  assert.equal(await page.title(), 'Kandrel');
+  assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+  assert.ok(empty(await readBoard(page)));
+  // The grid: white lines two pixels wide between the cells, a black inside.
+  assert.deepEqual(await pixel(page, 79, 200), [255, 255, 255]);
+  assert.deepEqual(await pixel(page, 80, 200), [255, 255, 255]);
+  assert.deepEqual(await pixel(page, 120, 300), [0, 0, 0]);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('red wins by mouse clicks; every reply is the engine\'s; the next click starts anew',
+  async () => {
+    const context = await browser.newContext();
+    const page = await openGame(context);
+    const played = [];
+    let board = await readBoard(page);
+    const times = [];
+    for (const column of RED_WINS) {
+      // The reply may come within the frame after red's disc: both are read
+      // from the first picture that has red's.
+      const red = before => {
+        const board = before.map(cells => cells.slice());
+        board[column][before[column].indexOf(0)] = 1;
+        return board;
+      };
+      const expectRed = red(board);
+      const clicked = Date.now();
+      await click(page, column);
+      board = await waitForBoard(page, b => discs(b) > played.length, `red in ${column}`);
+      played.push(column);
+      if (played.length === 2 * RED_WINS.length - 1) {
+        assert.deepEqual(board, expectRed);
+        break; // red's last disc makes four: no reply
+      }
+      board = await waitForBoard(page, b => discs(b) === played.length + 1, 'the reply');
+      const browserMs = Date.now() - clicked;
+      const [reply, row, side] = added(expectRed, board);
+      const expected = nativeReply(played);
+      assert.equal(side, -1);
+      assert.equal(reply, expected.column, `the reply to ${played}`);
+      assert.equal(row, expectRed[reply].indexOf(0));
+      played.push(reply);
+      times.push({ position: played.length - 1, browserMs, nativeMs: expected.ms });
+    }
+    console.log('# replies, click to blue disc on the canvas:', JSON.stringify(times));
+    // "Rot gewinnt!" in red at the centre, over the board washed out toward white.
+    await sleep(100);
+    assert.deepEqual(await pixel(page, 120, 300), [200, 200, 200]);
+    const text = await page.evaluate(() => {
+      const d = document.getElementById('screen').getContext('2d')
+        .getImageData(280, 240, 96, 8).data;
+      let red = 0;
+      for (let i = 0; i < d.length; i += 4)
+        red += d[i] === 255 && d[i + 1] === 0 && d[i + 2] === 0;
+      return red;
+    });
+    assert.ok(text > 50, `the red message's pixels: ${text}`);
+    await click(page, 5);
+    await waitForBoard(page, empty, 'a new game');
+    assert.deepEqual(await pixel(page, 120, 300), [0, 0, 0]);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+test('Space takes back the top disc of the column clicked last', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context);
+  await click(page, 3);
+  const answered = await waitForBoard(page, b => discs(b) === 2, 'red and the reply');
+  await page.keyboard.down('Space');
+  await sleep(50);
+  await page.keyboard.up('Space');
+  const taken = await waitForBoard(page, b => discs(b) === 1, 'the take-back');
+  const expected = answered.map(column => column.slice());
+  expected[3][expected[3].indexOf(0) === -1 ? 5 : expected[3].indexOf(0) - 1] = 0;
+  assert.deepEqual(taken, expected);
+  await context.close();
+});
+
+test('a touch tap drops a disc', async () => {
+  const context = await browser.newContext({ hasTouch: true });
+  const page = await openGame(context);
+  const p = await at(page, 5 * CELL + CELL / 2, 10);
+  await page.touchscreen.tap(p.x, p.y);
+  const board = await waitForBoard(page, b => discs(b) === 2, 'the tapped disc and the reply');
+  assert.equal(board[5][0], 1);
+  assert.equal(board.flat().filter(c => c === -1).length, 1);
+  assert.equal(nativeReply([5]).column, board.findIndex(column => column.includes(-1)));
+  await context.close();
+});
+
+test('Esc ends the game and the page offers to start again', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context);
+  await page.keyboard.press('Escape');
+  const button = page.getByRole('button', { name: 'Play again' });
+  await button.waitFor();
+  assert.match(await page.locator('#message').textContent(), /The game has ended/);
+  await button.click();
+  await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
+  assert.ok(empty(await readBoard(page)));
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a page served without the isolation headers says what the server must send', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(notIsolated);
+  const message = page.locator('#message');
+  await message.waitFor();
+  const text = await message.textContent();
+  assert.match(text, /Cross-Origin-Opener-Policy: same-origin/);
+  assert.match(text, /Cross-Origin-Embedder-Policy: require-corp/);
+  await context.close();
+});
+
+test('the frame rate stays near the display\'s while the computer thinks', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context);
+  // The display's refreshes, counted by the page's own animation frames.
+  await page.evaluate(() => {
+    window.refreshes = 0;
+    const count = () => { window.refreshes++; requestAnimationFrame(count); };
+    requestAnimationFrame(count);
+  });
+  const start = await page.evaluate(() => [window.refreshes, shown.copied]);
+  const begun = Date.now();
+  for (const column of [3, 2, 4]) {
+    await click(page, column);
+    await sleep(300);
+  }
+  const end = await page.evaluate(() => [window.refreshes, shown.copied]);
+  const seconds = (Date.now() - begun) / 1000;
+  const refreshes = end[0] - start[0], frames = end[1] - start[1];
+  console.log(`# ${frames} frames in ${refreshes} refreshes, ${(frames / seconds).toFixed(1)} fps`);
+  assert.ok(frames >= 0.8 * refreshes, `${frames} frames shown in ${refreshes} refreshes`);
+  await context.close();
+});
+
+test('the canvas is a whole number of device pixels per game pixel, or fits smoothly',
+  async () => {
+    const cases = [
+      // viewport, device pixel ratio, expected CSS width, smooth
+      [{ width: 1280, height: 720 }, 1, 560, false],
+      [{ width: 1280, height: 1000 }, 1, 1120, false],
+      [{ width: 390, height: 844 }, 3, 1120 / 3, false], // a phone held upright
+      [{ width: 1280, height: 720 }, 2, 840, false], // 3 device pixels each
+      [{ width: 280, height: 400 }, 1, 280, true],
+    ];
+    for (const [viewport, deviceScaleFactor, width, smooth] of cases) {
+      const context = await browser.newContext({ viewport, deviceScaleFactor });
+      const page = await openGame(context);
+      const got = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        return [canvas.getBoundingClientRect().width, canvas.classList.contains('smooth'),
+                document.documentElement.scrollHeight <= innerHeight,
+                document.documentElement.scrollWidth <= innerWidth];
+      });
+      const what = `${viewport.width}x${viewport.height} at ${deviceScaleFactor}`;
+      assert.ok(Math.abs(got[0] - width) < 0.01, `${what}: width ${got[0]}`);
+      assert.equal(got[1], smooth, what);
+      assert.deepEqual(got.slice(2), [true, true], `${what}: no scrolling`);
+      await context.close();
+    }
+  });

@@ -1,0 +1,209 @@
+/* The browser's system driver for Allegro 4: the program's connection to the
+ * page, and the input thread that hands the page's mouse and key events to
+ * Allegro's own mouse and keyboard code, as the X11 driver's background
+ * thread does with X events. Files and the timer are Allegro's generic Unix
+ * code; threads are POSIX threads (Emscripten's, on the page's workers).
+ */
+#include <emscripten.h>
+#include <emscripten/threading.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "aintweb.h"
+#include "allegro.h"
+#include "allegro/internal/aintern.h"
+#include "allegro/platform/aintunix.h"
+
+struct WEB_INPUT _web_input;
+
+static pthread_t input_thread;
+/* Cleared by web_exit (on another thread) to stop the input thread. */
+static int input_running;
+
+/* How often, at the longest, the input thread looks at its stop flag. */
+#define INPUT_WAIT_MS 100.0
+
+static void handle_event(const struct WEB_EVENT* e) {
+    switch (e->type) {
+    case WEB_POINTER:
+        _web_handle_pointer(e->a, e->b, e->c);
+        break;
+    case WEB_KEY_DOWN:
+    case WEB_KEY_UP:
+        _web_handle_key(e->a, e->type == WEB_KEY_DOWN);
+        break;
+    }
+}
+
+/* input_thread_proc:
+ *  Sleeps until the page writes an event (it wakes us on `written`), then
+ *  hands every new event to Allegro in order. */
+static void* input_thread_proc(void* unused) {
+    int32_t read = __atomic_load_n(&_web_input.read, __ATOMIC_ACQUIRE);
+    (void)unused;
+    while (__atomic_load_n(&input_running, __ATOMIC_ACQUIRE)) {
+        int32_t written = __atomic_load_n(&_web_input.written, __ATOMIC_ACQUIRE);
+        if (written == read) {
+            emscripten_futex_wait(&_web_input.written, (uint32_t)written, INPUT_WAIT_MS);
+            continue;
+        }
+        while (read != written) {
+            handle_event(&_web_input.events[(uint32_t)read % WEB_RING_SIZE]);
+            read++;
+        }
+        __atomic_store_n(&_web_input.read, read, __ATOMIC_RELEASE);
+    }
+    return NULL;
+}
+
+static int web_init(void) {
+    memset(&_web_input, 0, sizeof _web_input);
+    _web_attach_input();
+    __atomic_store_n(&input_running, TRUE, __ATOMIC_RELEASE);
+    if (pthread_create(&input_thread, NULL, input_thread_proc, NULL) != 0) {
+        __atomic_store_n(&input_running, FALSE, __ATOMIC_RELEASE);
+        return -1;
+    }
+    os_type = OSTYPE_UNIX;
+    return 0;
+}
+
+static void web_exit(void) {
+    if (__atomic_exchange_n(&input_running, FALSE, __ATOMIC_ACQ_REL)) {
+        emscripten_futex_wake(&_web_input.written, 1);
+        pthread_join(input_thread, NULL);
+    }
+}
+
+static void web_get_executable_name(char* output, int size) {
+    do_uconvert("kandrel", U_ASCII, output, U_CURRENT, size);
+}
+
+static void web_set_window_title(AL_CONST char* name) {
+    MAIN_THREAD_EM_ASM({ document.title = UTF8ToString($0); }, name);
+}
+
+/* The page has no close button: the tab's own closes the whole program. */
+static int web_set_close_button_callback(void (*proc)(void)) {
+    (void)proc;
+    return 0;
+}
+
+/* The browser's console; the page also shows the program's error lines. */
+static void web_message(AL_CONST char* msg) {
+    fputs(msg, stderr);
+}
+
+static int web_desktop_color_depth(void) {
+    return 32;
+}
+
+static int web_get_desktop_resolution(int* width, int* height) {
+    *width = 560;
+    *height = 480;
+    return 0;
+}
+
+static _DRIVER_INFO gfx_drivers[] = {{GFX_WEB, &gfx_web, TRUE}, {0, NULL, 0}};
+
+static _DRIVER_INFO keyboard_drivers[] = {{KEYBOARD_WEB, &keyboard_web, TRUE}, {0, NULL, 0}};
+
+static _DRIVER_INFO mouse_drivers[] = {{MOUSE_WEB, &mouse_web, TRUE}, {0, NULL, 0}};
+
+static _DRIVER_INFO timer_drivers[] = {{TIMERDRV_UNIX_PTHREADS, &timerdrv_unix_pthreads, TRUE},
+                                       {0, NULL, 0}};
+
+static _DRIVER_INFO* web_gfx_drivers(void) {
+    return gfx_drivers;
+}
+static _DRIVER_INFO* web_keyboard_drivers(void) {
+    return keyboard_drivers;
+}
+static _DRIVER_INFO* web_mouse_drivers(void) {
+    return mouse_drivers;
+}
+static _DRIVER_INFO* web_timer_drivers(void) {
+    return timer_drivers;
+}
+
+static void* web_create_mutex(void) {
+    pthread_mutex_t* mutex = _AL_MALLOC(sizeof *mutex);
+    pthread_mutexattr_t attr;
+    if (!mutex)
+        return NULL;
+    /* Allegro locks its mutexes again from the thread that holds them. */
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(mutex, &attr);
+    pthread_mutexattr_destroy(&attr);
+    return mutex;
+}
+
+static void web_destroy_mutex(void* handle) {
+    pthread_mutex_destroy(handle);
+    _AL_FREE(handle);
+}
+
+static void web_lock_mutex(void* handle) {
+    pthread_mutex_lock(handle);
+}
+static void web_unlock_mutex(void* handle) {
+    pthread_mutex_unlock(handle);
+}
+
+static void web_yield_timeslice(void) {
+    sched_yield();
+}
+
+SYSTEM_DRIVER system_web = {SYSTEM_WEB,
+                            empty_string,
+                            empty_string,
+                            "Browser",
+                            web_init,
+                            web_exit,
+                            web_get_executable_name,
+                            NULL, /* find_resource */
+                            web_set_window_title,
+                            web_set_close_button_callback,
+                            web_message,
+                            NULL, /* assert */
+                            NULL, /* save_console_state */
+                            NULL, /* restore_console_state */
+                            NULL, /* create_bitmap */
+                            NULL, /* created_bitmap */
+                            NULL, /* create_sub_bitmap */
+                            NULL, /* created_sub_bitmap */
+                            NULL, /* destroy_bitmap */
+                            NULL, /* read_hardware_palette */
+                            NULL, /* set_palette_range */
+                            NULL, /* get_vtable */
+                            NULL, /* set_display_switch_mode */
+                            NULL, /* display_switch_lock */
+                            web_desktop_color_depth,
+                            web_get_desktop_resolution,
+                            NULL, /* get_gfx_safe_mode */
+                            web_yield_timeslice,
+                            web_create_mutex,
+                            web_destroy_mutex,
+                            web_lock_mutex,
+                            web_unlock_mutex,
+                            web_gfx_drivers,
+                            NULL, /* digi_drivers */
+                            NULL, /* midi_drivers */
+                            web_keyboard_drivers,
+                            web_mouse_drivers,
+                            NULL, /* joystick_drivers */
+                            web_timer_drivers};
+
+/* The system drivers that allegro_init tries, in order. */
+_DRIVER_INFO _system_driver_list[] = {
+    {SYSTEM_WEB, &system_web, TRUE}, {SYSTEM_NONE, &system_none, FALSE}, {0, NULL, 0}};
+
+/* The generic lists, which Allegro falls back on when a system driver has
+ * none of its own: ours has its own. */
+BEGIN_GFX_DRIVER_LIST
+END_GFX_DRIVER_LIST
+
+_DRIVER_INFO _keyboard_driver_list[] = {{0, NULL, 0}};
+_DRIVER_INFO _mouse_driver_list[] = {{0, NULL, 0}};

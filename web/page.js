@@ -1,0 +1,209 @@
+// The page around the game: it fits the canvas to the window, shows the
+// program's frames on it, passes the pointer and the keys on to the program,
+// and says when the game has ended or cannot start. The program runs on the
+// page's workers (kandrel.js); the two meet in the program's shared memory
+// (see web/allegro/aintweb.h for the layout of what they share).
+'use strict';
+
+const canvas = document.getElementById('screen');
+const message = document.getElementById('message');
+const context = canvas.getContext('2d');
+
+// Shows a message over the canvas: lines of text, then an optional button.
+function say(lines, button, action) {
+  message.replaceChildren();
+  for (const line of lines) {
+    const p = document.createElement(line.pre ? 'pre' : 'p');
+    p.textContent = line.pre || line;
+    message.append(p);
+  }
+  if (button) {
+    const b = document.createElement('button');
+    b.textContent = button;
+    b.addEventListener('click', action);
+    message.append(b);
+    b.focus();
+  }
+  message.hidden = false;
+}
+
+// --- Size: whole device pixels per game pixel where the window has room ---
+
+function fit() {
+  const ratio = window.devicePixelRatio || 1;
+  const whole = Math.floor(Math.min(innerWidth * ratio / canvas.width,
+                                    innerHeight * ratio / canvas.height));
+  let scale = whole / ratio;
+  if (whole < 1) // not even one device pixel each: smaller, smoothly
+    scale = Math.min(innerWidth / canvas.width, innerHeight / canvas.height);
+  canvas.classList.toggle('smooth', whole < 1);
+  canvas.style.width = canvas.width * scale + 'px';
+  canvas.style.height = canvas.height * scale + 'px';
+}
+addEventListener('resize', fit);
+fit();
+
+// --- Frames: one copy of the shown page per animation frame ---
+
+const shown = { memory: null, address: 0, pitch: 0, display: null, image: null, copied: 0 };
+const FLIPS = 0, TOP = 1, PRESENTED = 2, COPYING = 3, FRAMES = 4;
+
+// Copies the page the program shows last to the canvas, and tells the program
+// it has been taken (it waits for that before it draws into the other page).
+function present() {
+  if (!shown.display)
+    return;
+  requestAnimationFrame(present);
+  const d = shown.display;
+  const flips = Atomics.load(d, FLIPS);
+  if (flips === shown.copied)
+    return;
+  Atomics.store(d, COPYING, 1);
+  const top = Atomics.load(d, TOP);
+  const pixels = new Uint32Array(shown.image.data.buffer);
+  const w = canvas.width, h = canvas.height;
+  for (let y = 0; y < h; y++) {
+    const row = new Uint32Array(shown.memory, shown.address + (top + y) * shown.pitch, w);
+    for (let x = 0, i = y * w; x < w; x++, i++)
+      pixels[i] = row[x] | 0xff000000; // the program's pixels are R, G, B and an unused byte
+  }
+  Atomics.store(d, COPYING, 0);
+  Atomics.notify(d, COPYING);
+  context.putImageData(shown.image, 0, 0);
+  shown.copied = flips;
+  Atomics.add(d, FRAMES, 1);
+  Atomics.store(d, PRESENTED, flips);
+  Atomics.notify(d, PRESENTED);
+}
+
+// Called by the program when its screen is made, and with null when it goes.
+function attachScreen(memory, address, width, height, pitch, display) {
+  if (!memory) {
+    shown.display = null;
+    return;
+  }
+  Object.assign(shown, { memory, address, pitch, copied: 0 });
+  shown.display = new Int32Array(memory, display, 5);
+  canvas.width = width;
+  canvas.height = height;
+  shown.image = context.createImageData(width, height);
+  fit();
+  requestAnimationFrame(present);
+}
+
+// --- Input: pointer and key events into the program's ring ---
+
+const input = { ring: null, size: 0 };
+const POINTER = 1, KEY_DOWN = 2, KEY_UP = 3;
+
+function attachInput(memory, address, size) {
+  input.ring = new Int32Array(memory, address, 2 + 4 * size);
+  input.size = size;
+}
+
+// An event that finds the ring full is dropped, as a full keyboard buffer drops keys.
+function send(type, a, b, c) {
+  const ring = input.ring;
+  if (!ring)
+    return;
+  const written = Atomics.load(ring, 0);
+  if (written - Atomics.load(ring, 1) >= input.size)
+    return;
+  const slot = 2 + (written % input.size) * 4;
+  ring[slot] = type;
+  ring[slot + 1] = a;
+  ring[slot + 2] = b;
+  ring[slot + 3] = c;
+  Atomics.store(ring, 0, written + 1);
+  Atomics.notify(ring, 0);
+}
+
+// The pointer's place in game pixels, and its buttons (the DOM's bits 1 left,
+// 2 right and 4 middle are Allegro's too). A finger or a pen on the screen is
+// the left button held down.
+function sendPointer(event, buttons) {
+  const box = canvas.getBoundingClientRect();
+  const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+  const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+  send(POINTER, x, y, buttons);
+}
+
+canvas.addEventListener('pointerdown', event => {
+  event.preventDefault();
+  canvas.setPointerCapture(event.pointerId);
+  if (event.pointerType !== 'mouse')
+    sendPointer(event, 0); // a tap first moves the cursor to where it lands
+  sendPointer(event, event.pointerType === 'mouse' ? event.buttons : 1);
+});
+addEventListener('pointermove', event => {
+  sendPointer(event, event.pointerType === 'mouse' ? event.buttons : 1);
+});
+addEventListener('pointerup', event => {
+  sendPointer(event, event.pointerType === 'mouse' ? event.buttons : 0);
+});
+addEventListener('pointercancel', event => sendPointer(event, 0));
+canvas.addEventListener('contextmenu', event => event.preventDefault());
+
+// The keys the program asks for, by their place on the keyboard (event.code).
+// A key held down repeats in the browser; only its first press is passed on.
+const held = new Set();
+addEventListener('keydown', event => {
+  const index = (Module.kandrelKeys || []).indexOf(event.code);
+  if (index < 0 || !message.hidden)
+    return;
+  event.preventDefault();
+  if (held.has(index))
+    return;
+  held.add(index);
+  send(KEY_DOWN, index, 0, 0);
+});
+addEventListener('keyup', event => {
+  const index = (Module.kandrelKeys || []).indexOf(event.code);
+  if (!held.delete(index))
+    return;
+  event.preventDefault();
+  send(KEY_UP, index, 0, 0);
+});
+// Keys held while the page loses the focus are let go, as on a desktop.
+addEventListener('blur', () => {
+  for (const index of held)
+    send(KEY_UP, index, 0, 0);
+  held.clear();
+});
+
+// --- The program ---
+
+function startAgain() {
+  location.reload();
+}
+
+var Module = {
+  kandrelScreen: attachScreen,
+  kandrelInput: attachInput,
+  print: text => console.log(text),
+  // The program's own lines say why it cannot go on.
+  printErr: text => {
+    console.error(text);
+    if (text.startsWith('kandrel:'))
+      say([text], 'Try again', startAgain);
+  },
+  onExit: status => {
+    shown.display = null;
+    if (status === 0)
+      say(['The game has ended.'], 'Play again', startAgain);
+  },
+  onAbort: what => say(['The game stopped because of an error:', { pre: String(what) }],
+                       'Start again', startAgain),
+};
+
+if (!self.crossOriginIsolated) {
+  say(['Kandrel cannot start: this page is not cross-origin isolated, and the game needs that ' +
+       'for its threads (SharedArrayBuffer).',
+       'The web server must send the page with these two headers:',
+       { pre: 'Cross-Origin-Opener-Policy: same-origin\n' +
+              'Cross-Origin-Embedder-Policy: require-corp' }]);
+} else {
+  const program = document.createElement('script');
+  program.src = 'kandrel.js';
+  document.body.append(program);
+}
