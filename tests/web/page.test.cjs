@@ -230,6 +230,43 @@ test('Space takes back the top disc of the column clicked last', async () => {
   await context.close();
 });
 
+test('the keys play as on the desktop: 1 to 7, the keypad, the arrows and Enter', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context);
+  const played = [];
+  // Drops red with `keys` where `column` is meant, then checks red there and
+  // the engine's reply beside it.
+  // The arrows leave the cursor disc on a top cell, where readBoard would take
+  // it for a disc: these few moves never reach the top row, so it is left out.
+  const low = board => board.map(cells => cells.slice(0, 5));
+  const play = async (keys, column) => {
+    // A key's sparks cover the disc it dropped for a moment: wait until all are seen.
+    const before = low(await waitForBoard(page, b => discs(low(b)) === played.length,
+      'the discs so far'));
+    // Apart by more than a frame: the game takes one step of the arrows a frame.
+    for (const key of keys) {
+      await page.keyboard.press(key);
+      await sleep(50);
+    }
+    const after = low(await waitForBoard(page, b => discs(low(b)) === played.length + 2,
+      `keys ${keys}`));
+    const expectRed = before.map(cells => cells.slice());
+    expectRed[column][before[column].indexOf(0)] = 1;
+    played.push(column);
+    const [reply, , side] = added(expectRed, after);
+    assert.equal(side, -1);
+    assert.equal(reply, nativeReply(played).column, `the reply to ${played}`);
+    played.push(reply);
+  };
+  await play(['Digit5'], 4);
+  await play(['Numpad1'], 0);
+  // Seven steps left reach the left edge from any column, and stop there.
+  await play([...Array(7).fill('ArrowLeft'), 'ArrowRight', 'ArrowRight', 'Enter'], 2);
+  await play(['ArrowRight', 'ArrowDown'], 3);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('a touch tap drops a disc', async () => {
   const context = await browser.newContext({ hasTouch: true });
   const page = await openGame(context);
