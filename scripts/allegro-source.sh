@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Downloads Allegro 4.4's original source from Debian's own source package into
-# a folder, unless it is there already, and prints the tarball's path. Both
-# ports build Allegro from it: scripts/windows.sh and scripts/web.sh.
-#   scripts/allegro-source.sh FOLDER
-# apt fetches it with a private deb-src list made from this machine's apt
-# sources, under FOLDER/apt; the system's own lists are not touched.
+# Allegro 4.4's original source, from Debian's own source package, unpacked
+# afresh into FOLDER/src with a port's patches applied in the order given; prints
+# that folder. Both ports build Allegro from it: scripts/windows.sh and
+# scripts/web.sh.
+#   scripts/allegro-source.sh FOLDER [PATCH...]
+# The tarball is downloaded into FOLDER once and kept. apt fetches it with a
+# private deb-src list made from this machine's apt sources, under FOLDER/apt;
+# the system's own lists are not touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
+shift
 version=4.4.3.1
 tarball=$dir/allegro4.4_$version.orig.tar.gz
+
+# Unpacks the tarball into $dir/src, applies the patches "$@" and prints the folder.
+unpack() {
+    local p
+    rm -rf "$dir/src"
+    mkdir -p "$dir/src"
+    tar -xzf "$tarball" -C "$dir/src" --strip-components=1
+    for p in "$@"; do
+        patch -s -p1 -d "$dir/src" <"$p"
+    done
+    echo "$dir/src"
+}
+
 if [ -f "$tarball" ]; then
-    echo "$tarball"
+    unpack "$@"
     exit 0
 fi
 
@@ -51,4 +67,4 @@ if [ ! -f "$tarball" ]; then
     exit 1
 fi
 echo "Downloaded $(basename "$tarball") (apt's messages: $log)" >&2
-echo "$tarball"
+unpack "$@"

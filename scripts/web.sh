@@ -52,16 +52,11 @@ took() {
 }
 
 build_allegro() {
-    local dir=$out/allegro p tarball
-    tarball=$(scripts/allegro-source.sh "$dir")
-    rm -rf "$dir/src" "$dir/build"
-    mkdir -p "$dir/src"
-    tar -xzf "$tarball" -C "$dir/src" --strip-components=1
-    for p in web/allegro/allegro-*.patch; do
-        patch -s -p1 -d "$dir/src" <"$p"
-    done
+    local dir=$out/allegro src
+    src=$(scripts/allegro-source.sh "$dir" web/allegro/allegro-*.patch)
+    rm -rf "$dir/build"
     cmake -S web/allegro -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DALLEGRO_SOURCE="$dir/src" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
+        -DALLEGRO_SOURCE="$src" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_FLAGS="$prefix_map" >"$dir/build.log"
     cmake --build "$dir/build" -j "$jobs" >>"$dir/build.log" 2>&1 ||
         { tail -n 30 "$dir/build.log"; exit 1; }

@@ -59,15 +59,10 @@ took() {
 }
 
 build_allegro() {
-    local dir=$out/allegro p tarball
-    tarball=$(scripts/allegro-source.sh "$dir")
-    rm -rf "$dir/src" "$dir/build"
-    mkdir -p "$dir/src"
-    tar -xzf "$tarball" -C "$dir/src" --strip-components=1
-    for p in windows/allegro-*.patch; do
-        patch -s -p1 -d "$dir/src" <"$p"
-    done
-    cmake -S "$dir/src" -B "$dir/build" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    local dir=$out/allegro src
+    src=$(scripts/allegro-source.sh "$dir" windows/allegro-*.patch)
+    rm -rf "$dir/build"
+    cmake -S "$src" -B "$dir/build" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DKANDREL_WINDOWS_DEPS="$deps" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_FLAGS="$prefix_map" \
         -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \

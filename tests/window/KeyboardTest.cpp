@@ -134,16 +134,7 @@ TEST_F(KeysOnly, WholeGameToItsEndThenANewGameSpaceAndEsc) {
             EXPECT_EQ(now.board.cell[c][r] == Cell::Red, reds.cell[c][r] == Cell::Red)
                 << "red at column " << c << ", row " << r << "?" << now.board.Describe();
 
-    int shown = -1;
-    EXPECT_TRUE(w.WaitFor(
-        [&](const Shot& s) {
-            shown = ShownResult(s);
-            return shown >= 0;
-        },
-        5))
-        << "no result message at (280, 240)";
-    EXPECT_TRUE(ResultFitsBoard(shown, now.board))
-        << "message " << shown << " for the board:" << now.board.Describe();
+    ExpectResultFitsBoard(w, now.board);
 
     // The next key starts a new game and drops nothing.
     w.TapKey(XK_5);

@@ -23,6 +23,19 @@ void ExpectCleanExit(GameWindow& w) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << w.GameStderr();
 }
 
+void ExpectResultFitsBoard(GameWindow& w, const BoardPicture& board) {
+    int shown = -1;
+    EXPECT_TRUE(w.WaitFor(
+        [&](const Shot& s) {
+            shown = ShownResult(s);
+            return shown >= 0;
+        },
+        5))
+        << "no result message at (280, 240)";
+    EXPECT_TRUE(ResultFitsBoard(shown, board))
+        << "message " << shown << " for the board:" << board.Describe();
+}
+
 namespace {
 
 class RealWindow : public ::testing::Test {
@@ -156,16 +169,7 @@ TEST_F(RealWindow, FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard) {
     // The discs still show under the white layer, and the message that stands
     // at the window's centre, in its colour, is the one the board calls for.
     EXPECT_GT(end.board.Count(Cell::Red), 3);
-    int shown = -1;
-    EXPECT_TRUE(w.WaitFor(
-        [&](const Shot& s) {
-            shown = ShownResult(s);
-            return shown >= 0;
-        },
-        5))
-        << "no result message at (280, 240)";
-    EXPECT_TRUE(ResultFitsBoard(shown, end.board))
-        << "message " << shown << " for the board:" << end.board.Describe();
+    ExpectResultFitsBoard(w, end.board);
 
     w.Click(CellX(4), 20);
     Park(w);
