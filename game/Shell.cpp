@@ -247,17 +247,13 @@ const char* NoThreadReason() {
 // Tells the player why the game cannot start, with the library's own reason
 // when it has one, or else the system's when it refuses a thread.
 bool Fail(const char* why) {
-    char line[512];
-    const char* noThread = allegro_error[0] ? nullptr : NoThreadReason();
+    char reason[400] = "";
     if (allegro_error[0])
-        std::snprintf(line, sizeof line, "kandrel: cannot open the window: %s (%s)", why,
-                      allegro_error);
-    else if (noThread)
-        std::snprintf(line, sizeof line,
-                      "kandrel: cannot open the window: %s (cannot start a thread: %s)", why,
-                      noThread);
-    else
-        std::snprintf(line, sizeof line, "kandrel: cannot open the window: %s", why);
+        std::snprintf(reason, sizeof reason, " (%s)", allegro_error);
+    else if (const char* noThread = NoThreadReason())
+        std::snprintf(reason, sizeof reason, " (cannot start a thread: %s)", noThread);
+    char line[512];
+    std::snprintf(line, sizeof line, "kandrel: cannot open the window: %s%s", why, reason);
     DesktopFailure(line);
     return false;
 }
@@ -427,8 +423,17 @@ int Proof(Kandrel* game) {
     return score;
 }
 
+namespace {
+
+// A place in the window's screen pixels, in the game's own.
+Point InPicture(int x, int y) {
+    return Point{x / scale, y / scale};
+}
+
+} // namespace
+
 Point PointerAt() {
-    return Point{mouse_x / scale, mouse_y / scale};
+    return InPicture(mouse_x, mouse_y);
 }
 
 // The pointer can stand outside the window while a button is held.
@@ -466,10 +471,8 @@ bool DetectClick(int& mouse, Point& at) {
     bool released = TakeRelease(&at.x, &at.y);
     if (mouse_b == 0 && mouse == 0) {
         mouse = 1;
-        if (released)
-            at = Point{at.x / scale, at.y / scale}; // the latch keeps the library's screen pixels
-        else
-            at = PointerAt();
+        // The latch keeps the library's screen pixels.
+        at = released ? InPicture(at.x, at.y) : PointerAt();
         return true;
     }
     return false;
