@@ -36,7 +36,6 @@ serve=off
 [ "${1:-}" != --serve ] || serve=on
 jobs=$(nproc)
 toolchain=$root/web/emscripten.cmake
-allegro=4.4.3.1
 # The same sources build the same programs in any folder.
 prefix_map="-ffile-prefix-map=$root=."
 
@@ -66,8 +65,9 @@ build_allegro() {
 }
 
 # What the built Allegro depends on: when any of it changes, it is built again.
-key="$allegro $(emcc -dumpversion) $prefix_map $(cat web/allegro/* web/allegro.pc.in "$toolchain" |
-    sha256sum)"
+# scripts/allegro-source.sh names Allegro's version.
+key="$(emcc -dumpversion) $prefix_map $(cat scripts/allegro-source.sh web/allegro/* \
+    web/allegro.pc.in "$toolchain" | sha256sum)"
 if [ -n "${KANDREL_WEB_DEPS:-}" ]; then
     echo "=== Allegro for the browser: from $deps"
 elif [ "$(cat "$deps/allegro.stamp" 2>/dev/null)" = "$key" ]; then

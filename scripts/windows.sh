@@ -42,7 +42,6 @@ deps=${KANDREL_WINDOWS_DEPS:-$out/deps}
 tests=${KANDREL_WINDOWS_TESTS:-on}
 jobs=$(nproc)
 toolchain=$root/windows/mingw64.cmake
-allegro=4.4.3.1
 # The same sources build the same programs in any folder.
 prefix_map="-ffile-prefix-map=$root=."
 
@@ -104,8 +103,8 @@ if [ -n "${KANDREL_WINDOWS_DEPS:-}" ]; then
     echo "=== Allegro and GoogleTest for Windows: from $deps"
 else
     once "$deps/allegro.stamp" build_allegro \
-        "$allegro $compiler $prefix_map $(cat windows/allegro-*.patch windows/allegro.pc.in \
-            "$toolchain" | sha256sum)" \
+        "$compiler $prefix_map $(cat scripts/allegro-source.sh windows/allegro-*.patch \
+            windows/allegro.pc.in "$toolchain" | sha256sum)" \
         Allegro
     once "$deps/googletest.stamp" build_googletest \
         "$(dpkg-query -W -f='${Version}' googletest) $compiler $(sha256sum <"$toolchain")" GoogleTest
