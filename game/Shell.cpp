@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "Clock.h"
 #include "Desktop.h"
@@ -146,6 +147,7 @@ void WaitForSpaceRelease() {
 }
 
 void DestroyPages() {
+    ForgetShownPages();
     for (BITMAP*& p : page) {
         if (p)
             destroy_bitmap(p);
@@ -175,16 +177,28 @@ bool MakePages() {
     return true;
 }
 
-// Writes every pixel of `from` k times in a row into `to`. Scale 2, the usual
-// one, has a loop of its own: with k a constant there it takes half the time.
-void RepeatPixels(const uint32_t* from, int width, int k, uint32_t* to) {
-    if (k == 2) {
-        for (int x = 0; x < width; x++) {
-            to[2 * x] = from[x];
-            to[2 * x + 1] = from[x];
-        }
-        return;
+// Scale 2, the usual one, has a loop of its own that writes both rows of four
+// pixels' squares at once, with 16-byte loads and stores where the machine
+// has them: a fifth of the time of the general loop and a copy of its row.
+typedef uint32_t FourPixels __attribute__((vector_size(16), aligned(4), may_alias));
+
+void EnlargeRowTwice(const uint32_t* from, int width, uint32_t* top, uint32_t* bottom) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        FourPixels four = *reinterpret_cast<const FourPixels*>(from + x);
+        FourPixels left = __builtin_shufflevector(four, four, 0, 0, 1, 1);
+        FourPixels right = __builtin_shufflevector(four, four, 2, 2, 3, 3);
+        *reinterpret_cast<FourPixels*>(top + 2 * x) = left;
+        *reinterpret_cast<FourPixels*>(top + 2 * x + 4) = right;
+        *reinterpret_cast<FourPixels*>(bottom + 2 * x) = left;
+        *reinterpret_cast<FourPixels*>(bottom + 2 * x + 4) = right;
     }
+    for (; x < width; x++)
+        top[2 * x] = top[2 * x + 1] = bottom[2 * x] = bottom[2 * x + 1] = from[x];
+}
+
+// Writes every pixel of `from` k times in a row into `to`.
+void RepeatPixels(const uint32_t* from, int width, int k, uint32_t* to) {
     for (int x = 0; x < width; x++)
         for (int i = 0; i < k; i++)
             to[k * x + i] = from[x];
@@ -372,23 +386,59 @@ BITMAP* FrameBitmap() {
     return scale == 1 ? page[ipage] : picture;
 }
 
+namespace {
+
+// What each page shows, in the picture's own pixels. From one frame to the
+// next most of the picture stays the same (the grid, the discs); mostly the
+// sparks, the "Fps" text and the cursor disc change. A row that its page
+// already shows is left as it is, which spares most of the enlargement's
+// writes into a page four or more times the picture's size.
+struct ShownPage {
+    const BITMAP* page = nullptr; // the page described; null: nothing known
+    std::vector<uint32_t> pixels;
+};
+ShownPage shownPages[2];
+
+} // namespace
+
+void ForgetShownPages() {
+    for (ShownPage& shown : shownPages)
+        shown.page = nullptr;
+}
+
 void EnlargeFrame() {
     if (scale == 1)
         return;
-    BITMAP* shown = page[ipage];
+    BITMAP* dest = page[ipage];
     const int width = picture->w;
-    assert(shown->w == width * scale && shown->h == picture->h * scale);
-    assert(bitmap_color_depth(shown) == 32 && bitmap_color_depth(picture) == 32);
-    bmp_select(shown);
+    assert(dest->w == width * scale && dest->h == picture->h * scale);
+    assert(bitmap_color_depth(dest) == 32 && bitmap_color_depth(picture) == 32);
+    ShownPage& shown = shownPages[ipage];
+    const size_t rowBytes = sizeof(uint32_t) * width;
+    const bool known = shown.page == dest && shown.pixels.size() == size_t(width) * picture->h;
+    if (!known) {
+        shown.page = dest;
+        shown.pixels.resize(size_t(width) * picture->h); // each row is copied in below
+    }
+    bmp_select(dest);
     for (int y = 0; y < picture->h; y++) {
         const uint32_t* from = reinterpret_cast<const uint32_t*>(picture->line[y]);
-        uint32_t* row = reinterpret_cast<uint32_t*>(bmp_write_line(shown, y * scale));
+        uint32_t* was = &shown.pixels[size_t(y) * width];
+        if (known && std::memcmp(from, was, rowBytes) == 0)
+            continue;
+        std::memcpy(was, from, rowBytes);
+        uint32_t* row = reinterpret_cast<uint32_t*>(bmp_write_line(dest, y * scale));
+        if (scale == 2) {
+            uint32_t* next = reinterpret_cast<uint32_t*>(bmp_write_line(dest, y * scale + 1));
+            EnlargeRowTwice(from, width, row, next);
+            continue;
+        }
         RepeatPixels(from, width, scale, row);
         for (int i = 1; i < scale; i++)
-            std::memcpy(reinterpret_cast<void*>(bmp_write_line(shown, y * scale + i)), row,
-                        sizeof(uint32_t) * width * scale);
+            std::memcpy(reinterpret_cast<void*>(bmp_write_line(dest, y * scale + i)), row,
+                        rowBytes * scale);
     }
-    bmp_unwrite_line(shown);
+    bmp_unwrite_line(dest);
 }
 
 // The pace comes from one wait only. The X11 driver's flip (and Wine's) returns

@@ -93,8 +93,12 @@ void DrawFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, double dt);
 // otherwise the picture that EnlargeFrame then puts on it.
 BITMAP* FrameBitmap();
 // Puts the picture on page[ipage] `scale` times larger, every pixel a square
-// of whole screen pixels; at scale 1 there is nothing to do.
+// of whole screen pixels; at scale 1 there is nothing to do. Only the rows
+// that differ from what that page already shows are written.
 void EnlargeFrame();
+// What the pages show is no longer known: to be called whenever page[] is
+// given other bitmaps, or something other than EnlargeFrame draws on them.
+void ForgetShownPages();
 // Shows page[ipage] and switches ipage. Waits for the next 60 Hz tick first,
 // unless the flip has been seen to wait for the display's refresh itself.
 void ShowPage();

@@ -3,6 +3,8 @@
 // cursor trail's sparks, then (at scale 2) enlarged into a page four times
 // the size.
 // - BM_Frame: into memory pages, with no display.
+// - BM_FrameEveryRowNew: the same, with every row of the picture written into
+//   its page again, as if no row were the same as two frames before.
 // - BM_WindowFrame, where DISPLAY names an X server: into the window's own
 //   video pages, and shown, as the game does every frame (only the wait for
 //   the next 60 Hz tick is left out). The library waits for the X server to
@@ -31,8 +33,11 @@ void MidGame(Kandrel* game) {
 }
 
 // Frames into the pages that are there, at the scale that is set; with
-// `show`, each page is put on the screen as the game does.
-void Frames(benchmark::State& state, bool show) {
+// `show`, each page is put on the screen as the game does. With
+// `everyRowNew`, no row of a page is taken as already shown, as in the frame
+// where a whole new picture comes (the result's overlay): the enlargement's
+// worst case.
+void Frames(benchmark::State& state, bool show, bool everyRowNew = false) {
     Kandrel* game = new Kandrel;
     MidGame(game);
     BITMAP* temp = create_bitmap(560, 480);
@@ -42,6 +47,8 @@ void Frames(benchmark::State& state, bool show) {
     mouse_x = 320 * scale;
     mouse_y = 220 * scale;
     for (auto _ : state) {
+        if (everyRowNew)
+            ForgetShownPages();
         DrawFrame(FrameBitmap(), game, temp, 0.016);
         EnlargeFrame();
         if (show)
@@ -58,6 +65,7 @@ void Frames(benchmark::State& state, bool show) {
 }
 
 void FreePages() {
+    ForgetShownPages();
     for (BITMAP*& p : page) {
         if (p)
             destroy_bitmap(p);
@@ -74,6 +82,15 @@ void BM_Frame(benchmark::State& state) {
     FreePages();
 }
 BENCHMARK(BM_Frame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameEveryRowNew(benchmark::State& state) {
+    scale = int(state.range(0));
+    page[0] = create_bitmap(560 * scale, 480 * scale);
+    page[1] = create_bitmap(560 * scale, 480 * scale);
+    Frames(state, false, true);
+    FreePages();
+}
+BENCHMARK(BM_FrameEveryRowNew)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The window opened as the game opens it at this scale: two video pages in a
 // virtual screen twice the window's height.

@@ -28,6 +28,7 @@ void ResetShell() {
     ipage = 0;
     scale = 1;
     picture = nullptr;
+    ForgetShownPages();
     mouse_b = 0;
     mouse_x = 0;
     mouse_y = 0;

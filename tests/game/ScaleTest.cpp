@@ -15,7 +15,7 @@ class Scaled : public ::testing::Test {
   protected:
     void SetUp() override { ResetShell(); }
     void TearDown() override {
-        page[0] = nullptr;
+        page[0] = page[1] = nullptr;
         delete game;
         ResetShell();
     }
@@ -30,6 +30,29 @@ void DrawPlainFrame(BITMAP* dest, Kandrel* game, BITMAP* temp, int x, int y) {
     mouse_y = y;
     DrawFrame(FrameBitmap(), game, temp, 0.016);
     EnlargeFrame();
+}
+
+// The frame drawn at scale k into `dest` through `small`, with the pointer on
+// the last screen pixel of game pixel (x, y), where a rounding division
+// would be one off.
+void DrawScaledFrame(BITMAP* dest, BITMAP* small, int k, Kandrel* game, BITMAP* temp, int x,
+                     int y) {
+    scale = k;
+    picture = small;
+    page[ipage] = dest;
+    mouse_x = x * k + k - 1;
+    mouse_y = y * k + k - 1;
+    DrawFrame(FrameBitmap(), game, temp, 0.016);
+    EnlargeFrame();
+}
+
+// How many screen pixels of `big` are not the pixel of `plain` that they enlarge.
+int WrongPixels(BITMAP* big, BITMAP* plain, int k) {
+    int wrong = 0;
+    for (int y = 0; y < big->h; y++)
+        for (int x = 0; x < big->w; x++)
+            wrong += getpixel(big, x, y) != getpixel(plain, x / k, y / k);
+    return wrong;
 }
 
 // Each row draws the same frame at scale 1 and at scale k, the pointer on the
@@ -56,19 +79,60 @@ TEST_F(Scaled, FrameIsThePlainFrameWithEveryPixelASquare) {
         DrawPlainFrame(plain, game, temp, c.x, c.y);
 
         BITMAP* big = create_bitmap(560 * c.k, 480 * c.k);
-        scale = c.k;
-        picture = small;
-        page[0] = big;
-        mouse_x = c.x * c.k + c.k - 1;
-        mouse_y = c.y * c.k + c.k - 1;
-        DrawFrame(FrameBitmap(), game, temp, 0.016);
-        EnlargeFrame();
-        int wrong = 0;
-        for (int y = 0; y < big->h; y++)
-            for (int x = 0; x < big->w; x++)
-                wrong += getpixel(big, x, y) != getpixel(plain, x / c.k, y / c.k);
-        EXPECT_EQ(wrong, 0);
+        ForgetShownPages();
+        DrawScaledFrame(big, small, c.k, game, temp, c.x, c.y);
+        EXPECT_EQ(WrongPixels(big, plain, c.k), 0);
         destroy_bitmap(big);
+    }
+    destroy_bitmap(small);
+    destroy_bitmap(plain);
+    destroy_bitmap(temp);
+}
+
+// A frame writes into its page only the rows that the page does not show
+// already. The page holds the frame from two frames before, not the last one,
+// and a page it has never written into holds nothing known: each step's page
+// must still be exactly the plain frame enlarged.
+TEST_F(Scaled, EachPageShowsItsFrameWhateverItHeldBefore) {
+    struct Step {
+        int page;     // 0, 1, or 2 for a third bitmap put in as page 0
+        int disc;     // a red disc in column 3 when 1
+        int gameover; // the overlay and its message
+        int x, y;     // the pointer, in game pixels
+    } steps[] = {
+        {0, 0, 0, 100, 100}, // nothing known of either page
+        {1, 1, 0, 100, 100}, // the disc lands in the frame that page 1 shows
+        {0, 1, 0, 100, 100}, // page 0 still holds the frame without it
+        {1, 1, 0, 100, 100}, // nothing changed
+        {0, 1, 0, 400, 30},  // only the cursor disc moves
+        {1, 0, 1, 400, 30},  // taken back, and the result's overlay
+        {2, 0, 1, 400, 30},  // another bitmap as page 0: none of it is known
+        {1, 0, 0, 0, 479},
+    };
+    BITMAP* temp = create_bitmap(560, 480);
+    clear_to_color(temp, makecol(255, 255, 255));
+    BITMAP* plain = create_bitmap(560, 480);
+    BITMAP* small = create_bitmap(560, 480);
+    for (int k : {2, 3}) {
+        BITMAP* pages[3];
+        for (BITMAP*& p : pages) {
+            p = create_bitmap(560 * k, 480 * k);
+            clear_to_color(p, makecol(1, 2, 3));
+        }
+        ForgetShownPages();
+        int i = 0;
+        for (const Step& s : steps) {
+            SCOPED_TRACE(::testing::Message() << "scale " << k << ", step " << i++);
+            game->field[3][0] = s.disc;
+            gameover = s.gameover;
+            ipage = 0;
+            DrawPlainFrame(plain, game, temp, s.x, s.y);
+            ipage = s.page == 1 ? 1 : 0;
+            DrawScaledFrame(pages[s.page], small, k, game, temp, s.x, s.y);
+            EXPECT_EQ(WrongPixels(pages[s.page], plain, k), 0);
+        }
+        for (BITMAP* p : pages)
+            destroy_bitmap(p);
     }
     destroy_bitmap(small);
     destroy_bitmap(plain);
