@@ -177,24 +177,22 @@ bool MakePages() {
     return true;
 }
 
-// Scale 2, the usual one, has a loop of its own that writes both rows of four
-// pixels' squares at once, with 16-byte loads and stores where the machine
-// has them: a fifth of the time of the general loop and a copy of its row.
+// Writes every pixel of `from` twice in a row into `to`. Scale 2, the usual
+// one, has a loop of its own, with 16-byte loads and stores where the
+// machine has them: on a row in the cache, a ninth of the general loop's time.
 typedef uint32_t FourPixels __attribute__((vector_size(16), aligned(4), may_alias));
 
-void EnlargeRowTwice(const uint32_t* from, int width, uint32_t* top, uint32_t* bottom) {
+void RepeatPixelsTwice(const uint32_t* from, int width, uint32_t* to) {
     int x = 0;
     for (; x + 4 <= width; x += 4) {
         FourPixels four = *reinterpret_cast<const FourPixels*>(from + x);
-        FourPixels left = __builtin_shufflevector(four, four, 0, 0, 1, 1);
-        FourPixels right = __builtin_shufflevector(four, four, 2, 2, 3, 3);
-        *reinterpret_cast<FourPixels*>(top + 2 * x) = left;
-        *reinterpret_cast<FourPixels*>(top + 2 * x + 4) = right;
-        *reinterpret_cast<FourPixels*>(bottom + 2 * x) = left;
-        *reinterpret_cast<FourPixels*>(bottom + 2 * x + 4) = right;
+        *reinterpret_cast<FourPixels*>(to + 2 * x) =
+            __builtin_shufflevector(four, four, 0, 0, 1, 1);
+        *reinterpret_cast<FourPixels*>(to + 2 * x + 4) =
+            __builtin_shufflevector(four, four, 2, 2, 3, 3);
     }
     for (; x < width; x++)
-        top[2 * x] = top[2 * x + 1] = bottom[2 * x] = bottom[2 * x + 1] = from[x];
+        to[2 * x] = to[2 * x + 1] = from[x];
 }
 
 // Writes every pixel of `from` k times in a row into `to`.
@@ -427,13 +425,13 @@ void EnlargeFrame() {
         if (known && std::memcmp(from, was, rowBytes) == 0)
             continue;
         std::memcpy(was, from, rowBytes);
+        // The X11 driver sends a line of the window's memory on to the X
+        // server when the next line is selected: each line is written before.
         uint32_t* row = reinterpret_cast<uint32_t*>(bmp_write_line(dest, y * scale));
-        if (scale == 2) {
-            uint32_t* next = reinterpret_cast<uint32_t*>(bmp_write_line(dest, y * scale + 1));
-            EnlargeRowTwice(from, width, row, next);
-            continue;
-        }
-        RepeatPixels(from, width, scale, row);
+        if (scale == 2)
+            RepeatPixelsTwice(from, width, row);
+        else
+            RepeatPixels(from, width, scale, row);
         for (int i = 1; i < scale; i++)
             std::memcpy(reinterpret_cast<void*>(bmp_write_line(dest, y * scale + i)), row,
                         rowBytes * scale);

@@ -4,6 +4,9 @@
 // pixels are read back in the game's own.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "Effects.h"
 #include "GameTest.h"
 #include "InputLatch.h"
@@ -133,6 +136,69 @@ TEST_F(Scaled, EachPageShowsItsFrameWhateverItHeldBefore) {
         }
         for (BITMAP* p : pages)
             destroy_bitmap(p);
+    }
+    destroy_bitmap(small);
+    destroy_bitmap(plain);
+    destroy_bitmap(temp);
+}
+
+// A page that sends each of its lines on to `sent` when the next line is
+// selected, or when the writing ends, as the X11 driver sends the lines of
+// the window's memory on to the X server. `sent` is what the window shows.
+struct SendingPage {
+    BITMAP* page;
+    BITMAP* sent;
+    int last = -1; // the line selected, not sent yet
+    GFX_VTABLE vtable;
+};
+SendingPage* sending; // the library's hooks take no context of their own
+
+void SendLastLine() {
+    if (sending->last >= 0)
+        std::memcpy(sending->sent->line[sending->last], sending->page->line[sending->last],
+                    sizeof(uint32_t) * size_t(sending->page->w));
+}
+
+uintptr_t SelectLine(BITMAP* bmp, int line) {
+    if (line != sending->last)
+        SendLastLine();
+    sending->last = line;
+    return reinterpret_cast<uintptr_t>(bmp->line[line]);
+}
+
+void EndWriting(BITMAP*) {
+    SendLastLine();
+    sending->last = -1;
+}
+
+// Each line must be written before the next one is selected: a line written
+// after that would stay in the page and never reach the window.
+TEST_F(Scaled, EveryLineWrittenIsSentOn) {
+    BITMAP* temp = create_bitmap(560, 480);
+    clear_to_color(temp, makecol(255, 255, 255));
+    BITMAP* plain = create_bitmap(560, 480);
+    BITMAP* small = create_bitmap(560, 480);
+    for (int k : {2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "scale " << k);
+        SendingPage shown;
+        shown.page = create_bitmap(560 * k, 480 * k);
+        shown.sent = create_bitmap(560 * k, 480 * k);
+        clear_to_color(shown.page, makecol(1, 2, 3));
+        clear_to_color(shown.sent, makecol(1, 2, 3));
+        shown.vtable = *shown.page->vtable;
+        shown.vtable.unwrite_bank = reinterpret_cast<void*>(EndWriting);
+        shown.page->vtable = &shown.vtable;
+        shown.page->write_bank = reinterpret_cast<void*>(SelectLine);
+        sending = &shown;
+        ForgetShownPages();
+        for (int disc : {0, 1}) { // every line, then the rows that the disc changes
+            game->field[3][0] = disc;
+            DrawPlainFrame(plain, game, temp, 100, 100);
+            DrawScaledFrame(shown.page, small, k, game, temp, 100, 100);
+            EXPECT_EQ(WrongPixels(shown.sent, plain, k), 0) << "disc " << disc;
+        }
+        destroy_bitmap(shown.sent);
+        destroy_bitmap(shown.page);
     }
     destroy_bitmap(small);
     destroy_bitmap(plain);
