@@ -146,6 +146,8 @@ void WaitForSpaceRelease() {
         SpaceWaitStep();
 }
 
+} // namespace
+
 void DestroyPages() {
     ForgetShownPages();
     for (BITMAP*& p : page) {
@@ -154,6 +156,8 @@ void DestroyPages() {
         p = nullptr;
     }
 }
+
+namespace {
 
 // Two video pages where the driver has room for them; otherwise two memory
 // pages that ShowPage copies to the screen. A single video page will not do:

@@ -53,6 +53,8 @@ struct Point {
 bool StartUp(BITMAP*& temp);
 // Waits for the computer, then frees the board, the pages, the overlay and the particles.
 void ShutDown(Kandrel* game, BITMAP* temp);
+// Frees both pages, video or memory, and forgets what they showed; page[] is then null.
+void DestroyPages();
 
 // --- Frame time and pace ---
 

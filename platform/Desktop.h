@@ -3,7 +3,8 @@
 // at, set-up once the window is open, a way for the system to ask the game to
 // stop, the way a start-up failure reaches the player, and the last step of
 // the program. One source per desktop:
-// DesktopX11.cpp (Linux) and DesktopWindows.cpp; CMake picks the one that fits.
+// DesktopX11.cpp (Linux), DesktopWindows.cpp and DesktopWeb.cpp (the browser);
+// CMake picks the one that fits.
 #pragma once
 
 struct BITMAP;

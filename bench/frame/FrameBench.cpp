@@ -65,12 +65,7 @@ void Frames(benchmark::State& state, bool show, bool everyRowNew = false) {
 }
 
 void FreePages() {
-    ForgetShownPages();
-    for (BITMAP*& p : page) {
-        if (p)
-            destroy_bitmap(p);
-        p = nullptr;
-    }
+    DestroyPages();
     scale = 1;
 }
 

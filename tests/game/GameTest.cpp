@@ -39,6 +39,10 @@ void ResetShell() {
     DeleteParticles();
 }
 
+int Middle(int column) {
+    return column * 80 + 40;
+}
+
 void Play(Kandrel* game, const char* moves) {
     game->Clear();
     std::istringstream in(moves);

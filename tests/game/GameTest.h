@@ -11,6 +11,8 @@
 // Puts the shell's globals, the input globals, the input latch and the particles back to how
 // the program starts; Space held in a test is let go by the wait itself.
 void ResetShell();
+// The x of a column's middle, where a click in it is plain to see.
+int Middle(int column);
 // Plays the columns of `moves` ("3 4 3", red first) on an empty board.
 void Play(Kandrel* game, const char* moves);
 // Sets the cells from six lines of seven characters, top row first ('R', 'B',

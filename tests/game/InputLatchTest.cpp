@@ -34,10 +34,6 @@ struct Step {
     int x = 0;
 };
 
-int Middle(int column) {
-    return column * 80 + 40;
-}
-
 // The library changes its globals first and then calls the callback with what changed.
 void Button(int bit, bool down, int flag) {
     mouse_b = down ? mouse_b | bit : mouse_b & ~bit;

@@ -99,10 +99,6 @@ struct Step {
     int y = 0;
 };
 
-int Middle(int column) {
-    return column * 80 + 40;
-}
-
 Step Pointer(int x, int y = 300) {
     return {PointerTo, 0, x, y};
 }

@@ -28,9 +28,6 @@ struct Frame {
     Computer computer;
 };
 
-int Middle(int column) {
-    return column * 80 + 40;
-}
 std::vector<Frame> Press(int column, Computer c = Free) {
     return {{1, Middle(column), false, c}};
 }

@@ -4,25 +4,15 @@
 // of whole screen pixels, and reads the pointer in its own pixels.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include "GameWindow.h"
 #include "Picture.h"
 #include "Play.h"
+#include "WindowTest.h"
 
 namespace {
 
-const double startSeconds = 20; // generous: the sanitizer builds start slowly
-const double answerSeconds = 20;
 const Rgb black = {0, 0, 0};
-
-void ExpectExitStatusZero(GameWindow& w) {
-    w.TapKey(XK_Escape);
-    int status = 0;
-    ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
-    EXPECT_TRUE(WIFEXITED(status)) << "the game was killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << w.GameStderr();
-}
 
 // The window's size for each desktop set-up, and the game still plays its
 // first frame and ends on Esc.
@@ -50,7 +40,8 @@ TEST(DesktopScale, WindowSizeFollowsXftDpiAndFitsTheScreen) {
         Shot s = w.Grab();
         EXPECT_EQ(s.w, c.w);
         EXPECT_EQ(s.h, c.h);
-        ExpectExitStatusZero(w);
+        w.TapKey(XK_Escape);
+        ExpectCleanExit(w);
     }
 }
 
@@ -157,7 +148,8 @@ TEST_F(TwiceAsLarge, GridDiscClickCursorAndEscAllInScreenPixels) {
         5))
         << "no red cursor disc under the pointer at " << px << ", " << py;
 
-    ExpectExitStatusZero(w);
+    w.TapKey(XK_Escape);
+    ExpectCleanExit(w);
 }
 
 } // namespace

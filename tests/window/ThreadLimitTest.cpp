@@ -11,12 +11,9 @@
 
 #include "GameWindow.h"
 #include "Play.h"
+#include "WindowTest.h"
 
 namespace {
-
-// Generous: the sanitizer builds start and run the game several times slower.
-const double startSeconds = 20;
-const double answerSeconds = 20;
 
 // What the system says when a user has no thread left.
 const std::string noThreadLeft = std::strerror(EAGAIN);
@@ -59,10 +56,7 @@ TEST(ThreadLimit, ComputerAnswersWhenItsThreadCannotStart) {
     EXPECT_EQ(after.toMove, Cell::Red);
 
     w.TapKey(XK_Escape);
-    int status = 0;
-    ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
-    EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExpectCleanExit(w);
     EXPECT_EQ(w.GameStderr(), "kandrel: cannot start a thread for the computer (" + noThreadLeft +
                                   "); it thinks between frames instead\n");
 }
