@@ -16,12 +16,13 @@ void DesktopStart();
 // to fit the screen. Once the library has started, before the window opens.
 // Where the system enlarges the window itself (Windows), 1.
 int DesktopScale(int width, int height);
-// Once the window is open and the mouse installed.
-void DesktopWindowOpen();
+// The desktop's own set-up of the game's window, once it is open and the mouse
+// installed; the window's start-up calls it before the icon is set.
+void DesktopSetUpWindow();
 // Gives the window the game's icon, drawn at several sizes (square memory
 // bitmaps; pixels of colour `clear` are see-through), for task bars and docks.
 // Where the program file itself carries the icon (Windows), this does nothing.
-void DesktopShowIcon(BITMAP* const* icons, int count, int clear);
+void DesktopSetIcon(BITMAP* const* icons, int count, int clear);
 // True once the system has asked the game to end (on Linux a SIGINT, SIGTERM or
 // SIGHUP). The frame loop then ends as if Esc had been pressed.
 bool DesktopStopRequested();

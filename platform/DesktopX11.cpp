@@ -202,7 +202,7 @@ int DesktopScale(int width, int height) {
     return ScaleForDpi(dpi.c_str(), width, height, area.width, area.height);
 }
 
-void DesktopWindowOpen() {
+void DesktopSetUpWindow() {
     CatchStopSignals();
     sigset_t set = StopSignalSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
@@ -211,7 +211,7 @@ void DesktopWindowOpen() {
     TakePointerPosition();
 }
 
-void DesktopShowIcon(BITMAP* const* icons, int count, int clear) {
+void DesktopSetIcon(BITMAP* const* icons, int count, int clear) {
     std::vector<unsigned long> data;
     for (int i = 0; i < count; i++)
         if (icons[i])
