@@ -136,7 +136,7 @@ TEST_F(FrameTest, GameOverWashesTheBoardOutUnderItsMessage) {
         Rgb colour;
     };
     const Result results[] = {
-        {1, "Rot gewinnt!", red}, {-1, "Blau gewinnt!", blue}, {3, "Unentscheiden!", blue}};
+        {1, "Rot gewinnt!", red}, {-1, "Blau gewinnt!", blue}, {3, "Unentschieden!", blue}};
     game->field[0][0] = 1;
     for (const Result& r : results) {
         SCOPED_TRACE(r.message);
