@@ -57,16 +57,21 @@ const char* NoThreadReason() {
     return nullptr;
 }
 
+// The start of the failure line: the window's own steps, and those before it
+// that the window does not need (the keyboard, the mouse, the timer).
+const char* const cannotOpen = "cannot open the window";
+const char* const cannotStart = "cannot start";
+
 // Tells the player why the game cannot start, with the library's own reason
 // when it has one, or else the system's when it refuses a thread.
-bool Fail(const char* why) {
+bool Fail(const char* cannot, const char* why) {
     char reason[400] = "";
     if (allegro_error[0])
         std::snprintf(reason, sizeof reason, " (%s)", allegro_error);
     else if (const char* noThread = NoThreadReason())
         std::snprintf(reason, sizeof reason, " (cannot start a thread: %s)", noThread);
     char line[512];
-    std::snprintf(line, sizeof line, "kandrel: cannot open the window: %s%s", why, reason);
+    std::snprintf(line, sizeof line, "kandrel: %s: %s%s", cannot, why, reason);
     DesktopFailure(line);
     return false;
 }
@@ -77,15 +82,15 @@ bool StartUp(BITMAP*& temp) {
     temp = nullptr;
     if (allegro_init() != 0) {
         const char* noDisplay = DesktopNoDisplay();
-        return Fail(noDisplay ? noDisplay : "the graphics library cannot start");
+        return Fail(cannotOpen, noDisplay ? noDisplay : "the graphics library cannot start");
     }
     if (install_keyboard() != 0)
-        return Fail("no keyboard");
+        return Fail(cannotStart, "no keyboard");
     if (install_mouse() < 0)
-        return Fail("no mouse");
+        return Fail(cannotStart, "no mouse");
     LatchInput();
     if (install_timer() != 0)
-        return Fail("no timer");
+        return Fail(cannotStart, "no timer");
     set_color_depth(32);
     scale = DesktopScale(pictureWidth, pictureHeight);
     bool open = OpenWindow(scale);
@@ -94,7 +99,7 @@ bool StartUp(BITMAP*& temp) {
         open = OpenWindow(scale);
     }
     if (!open)
-        return Fail("no 560 x 480 window in 32-bit colour");
+        return Fail(cannotOpen, "no 560 x 480 window in 32-bit colour");
     fieldWidth = pictureWidth;
     fieldHeight = pictureHeight;
     set_window_title("Kandrel");
@@ -103,17 +108,17 @@ bool StartUp(BITMAP*& temp) {
     SetWindowIcon();
     if (!MakePages()) {
         DestroyPages();
-        return Fail("out of memory for the pages");
+        return Fail(cannotOpen, "out of memory for the pages");
     }
     if (!MakePicture()) {
         DestroyPages();
-        return Fail("out of memory for the picture");
+        return Fail(cannotOpen, "out of memory for the picture");
     }
     temp = create_bitmap(pictureWidth, pictureHeight);
     if (!temp) {
         DestroyPages();
         DestroyPicture();
-        return Fail("out of memory for the overlay");
+        return Fail(cannotOpen, "out of memory for the overlay");
     }
     clear_to_color(temp, White());
     return true;

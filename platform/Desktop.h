@@ -30,8 +30,9 @@ bool DesktopStopRequested();
 // one line, without its newline.
 void DesktopFailure(const char* line);
 // Once the graphics library has failed to start: why, in this desktop's words,
-// when the desktop itself cannot be reached (on Linux: no X display opens);
-// null when it can, and the cause lies elsewhere.
+// when the desktop itself could not be reached (on Linux: no X display opens,
+// or the display refused the library's connection and answers now); null when
+// it could, and the cause lies elsewhere.
 const char* DesktopNoDisplay();
 // Last thing in main, after everything is freed; main then returns status. When
 // a signal stopped the game the process ends by that same signal here, so that
