@@ -2,9 +2,14 @@
 // one frame after another until Esc, the close button or a stop signal, and
 // tidies up.
 #include "Clock.h"
+#include "Controls.h"
 #include "Desktop.h"
+#include "Draw.h"
 #include "Effects.h"
-#include "Shell.h"
+#include "Pace.h"
+#include "Pages.h"
+#include "TurnFlow.h"
+#include "Window.h"
 
 int main() {
     DesktopStart();
@@ -15,7 +20,7 @@ int main() {
     }
     Kandrel* game = new Kandrel;
     int mouse = 1; // 0 while a left click waits for its release
-    int last = 0;  // column of the last click that tried a move; Space undoes there
+    int last = 0;  // column of the last click or key that tried a move; Space undoes there
     double oldtime = 0;
     double now;
     double dt;
@@ -25,7 +30,7 @@ int main() {
         dt = FrameTime(now, oldtime);
         DrawFrame(FrameBitmap(), game, temp, dt);
         EnlargeFrame();
-        ShowPage();
+        PaceAndFlip();
         // The cursor trail.
         Point cursor = CursorAt();
         CreateParticles(1, cursor.x, cursor.y, 10.0, 0.02, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);

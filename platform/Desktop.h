@@ -16,12 +16,13 @@ void DesktopStart();
 // to fit the screen. Once the library has started, before the window opens.
 // Where the system enlarges the window itself (Windows), 1.
 int DesktopScale(int width, int height);
-// Once the window is open and the mouse installed.
-void DesktopWindowOpen();
+// The desktop's own set-up of the game's window, once it is open and the mouse
+// installed; the window's start-up calls it before the icon is set.
+void DesktopSetUpWindow();
 // Gives the window the game's icon, drawn at several sizes (square memory
 // bitmaps; pixels of colour `clear` are see-through), for task bars and docks.
 // Where the program file itself carries the icon (Windows), this does nothing.
-void DesktopShowIcon(BITMAP* const* icons, int count, int clear);
+void DesktopSetIcon(BITMAP* const* icons, int count, int clear);
 // True once the system has asked the game to end (on Linux a SIGINT, SIGTERM or
 // SIGHUP). The frame loop then ends as if Esc had been pressed.
 bool DesktopStopRequested();
@@ -29,8 +30,9 @@ bool DesktopStopRequested();
 // one line, without its newline.
 void DesktopFailure(const char* line);
 // Once the graphics library has failed to start: why, in this desktop's words,
-// when the desktop itself cannot be reached (on Linux: no X display opens);
-// null when it can, and the cause lies elsewhere.
+// when the desktop itself could not be reached (on Linux: no X display opens,
+// or the display refused the library's connection and answers now); null when
+// it could, and the cause lies elsewhere.
 const char* DesktopNoDisplay();
 // Last thing in main, after everything is freed; main then returns status. When
 // a signal stopped the game the process ends by that same signal here, so that

@@ -20,10 +20,10 @@ int DesktopScale(int, int) {
     return 1;
 }
 
-void DesktopWindowOpen() {}
+void DesktopSetUpWindow() {}
 
 // The page carries the game's icon itself (kandrel.svg).
-void DesktopShowIcon(BITMAP* const*, int, int) {}
+void DesktopSetIcon(BITMAP* const*, int, int) {}
 
 bool DesktopStopRequested() {
     return false;

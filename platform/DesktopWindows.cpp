@@ -37,13 +37,13 @@ int DesktopScale(int, int) {
 // The library's default on Windows pauses the game (the next drawing waits)
 // while another window is in front. The game goes on as on Linux: the
 // computer's move and the sparks do not wait for the player to come back.
-void DesktopWindowOpen() {
+void DesktopSetUpWindow() {
     set_display_switch_mode(SWITCH_BACKGROUND);
 }
 
 // The library takes the window's icon from the program's own icon resource,
 // named allegro_icon, which the Windows build puts into kandrel.exe.
-void DesktopShowIcon(BITMAP* const*, int, int) {}
+void DesktopSetIcon(BITMAP* const*, int, int) {}
 
 bool DesktopStopRequested() {
     return false;

@@ -1,4 +1,4 @@
-// The game on Linux and X11. Three things the library does not do well enough:
+// The game on Linux and X11. Six things the library does not do well enough:
 // - It catches SIGINT, SIGTERM and SIGHUP and tears itself down right in the
 //   handler while the main thread is still drawing, which crashes. Here these
 //   signals only set a flag; the frame loop ends as on Esc, the normal shutdown
@@ -20,6 +20,8 @@
 //   scale the desktop shows its programs at. Here the desktop's scale is read
 //   (the Xft.dpi resource, as SDL, Qt and the terminals read it) so that the
 //   game can show its picture that much larger.
+// - It says nothing of why it cannot start. Here a display that is not there,
+//   and one that refused the library's connection, are named.
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <allegro.h>
@@ -36,6 +38,7 @@
 
 #include "Desktop.h"
 #include "Scale.h"
+#include "Thread.h"
 
 namespace {
 
@@ -146,6 +149,20 @@ std::string XftDpi() {
     return dpi;
 }
 
+unsigned DoNothing(void*) {
+    return 0;
+}
+
+// Whether the system gives the process a thread now.
+bool ThreadStarts() {
+    ThreadHandle probe = StartThread(DoNothing, nullptr);
+    if (!probe)
+        return false;
+    WaitThread(probe);
+    ReleaseThread(probe);
+    return true;
+}
+
 struct Area {
     int width, height;
 };
@@ -202,7 +219,7 @@ int DesktopScale(int width, int height) {
     return ScaleForDpi(dpi.c_str(), width, height, area.width, area.height);
 }
 
-void DesktopWindowOpen() {
+void DesktopSetUpWindow() {
     CatchStopSignals();
     sigset_t set = StopSignalSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
@@ -211,7 +228,7 @@ void DesktopWindowOpen() {
     TakePointerPosition();
 }
 
-void DesktopShowIcon(BITMAP* const* icons, int count, int clear) {
+void DesktopSetIcon(BITMAP* const* icons, int count, int clear) {
     std::vector<unsigned long> data;
     for (int i = 0; i < count; i++)
         if (icons[i])
@@ -232,13 +249,20 @@ bool DesktopStopRequested() {
 }
 
 // The library tells no missing display from other failures (a thread it
-// cannot start, say), so the display is tried here once more.
+// cannot start, say), so the display is tried here once more. The library
+// starts its thread before it opens the display, and once the display is open
+// nothing else in its start can fail (src/x/xsystem.c in its source). So when
+// the display opens now and a thread starts, the display refused the library a
+// moment ago: an X server refuses clients while it resets, which it does when
+// its last client leaves (unless started with -noreset).
 const char* DesktopNoDisplay() {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return "no display (is DISPLAY set to a running X server?)";
     XCloseDisplay(display);
-    return nullptr;
+    if (!ThreadStarts())
+        return nullptr; // the game names the thread it could not have
+    return "the display refused the connection";
 }
 
 void DesktopFailure(const char* line) {

@@ -14,8 +14,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "Draw.h"
 #include "Effects.h"
-#include "Shell.h"
+#include "Geometry.h"
+#include "Pages.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ void Frames(benchmark::State& state, bool show, bool everyRowNew = false) {
         DrawFrame(FrameBitmap(), game, temp, 0.016);
         EnlargeFrame();
         if (show)
-            FlipPage(page[ipage]);
+            FlipHook(page[ipage]);
         ipage = 1 - ipage;
     }
     state.counters["shown_pixels"] = 560.0 * 480 * scale * scale;

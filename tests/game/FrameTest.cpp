@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "Clock.h"
+#include "Draw.h"
 #include "Effects.h"
 #include "GameTest.h"
 #include "HighMemory.h"
 #include "Icon.h"
+#include "Pace.h"
 
 namespace {
 
@@ -134,7 +136,7 @@ TEST_F(FrameTest, GameOverWashesTheBoardOutUnderItsMessage) {
         Rgb colour;
     };
     const Result results[] = {
-        {1, "Rot gewinnt!", red}, {-1, "Blau gewinnt!", blue}, {3, "Unentscheiden!", blue}};
+        {1, "Rot gewinnt!", red}, {-1, "Blau gewinnt!", blue}, {3, "Unentschieden!", blue}};
     game->field[0][0] = 1;
     for (const Result& r : results) {
         SCOPED_TRACE(r.message);
@@ -323,25 +325,25 @@ class FramePace : public ::testing::Test {
         inFlips = 0;
     }
     void TearDown() override {
-        FlipPage = realFlip;
+        FlipHook = realFlip;
         flipTimes = FlipTimes();
     }
 
-    // Shows `frames` frames; returns the ms that ShowPage waited on its own,
+    // Shows `frames` frames; returns the ms that PaceAndFlip waited on its own,
     // outside the flips.
     long long OwnWait(int frames) {
         long long start = ElapsedMilliseconds();
         long long flipped = inFlips;
         for (int i = 0; i < frames; i++)
-            ShowPage();
+            PaceAndFlip();
         return ElapsedMilliseconds() - start - (inFlips - flipped);
     }
 
-    void (*const realFlip)(BITMAP*) = FlipPage;
+    void (*const realFlip)(BITMAP*) = FlipHook;
 };
 
 TEST_F(FramePace, AFlipThatReturnsAtOnceKeepsTheSixtyHertzTick) {
-    FlipPage = FlipAtOnce;
+    FlipHook = FlipAtOnce;
     const int frames = 31;
     long long own = OwnWait(frames);
     EXPECT_EQ(flips, frames);
@@ -352,7 +354,7 @@ TEST_F(FramePace, AFlipThatReturnsAtOnceKeepsTheSixtyHertzTick) {
 }
 
 TEST_F(FramePace, AFlipThatWaitsForTheRefreshGetsNoWaitOfOurs) {
-    FlipPage = FlipAtRefresh;
+    FlipHook = FlipAtRefresh;
     OwnWait(FlipTimes::kept); // the tick is kept until the flips are known
     ASSERT_TRUE(FlipWaits(flipTimes));
     const int frames = 30;

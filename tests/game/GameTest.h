@@ -6,7 +6,10 @@
 #include <mutex>
 #include <string>
 
-#include "Shell.h"
+#include "Controls.h"
+#include "Kandrel.h"
+#include "Pages.h"
+#include "TurnFlow.h"
 
 // Puts the shell's globals, the input globals, the input latch and the particles back to how
 // the program starts; Space held in a test is let go by the wait itself.

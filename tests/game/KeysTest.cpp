@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "Draw.h"
 #include "Effects.h"
 #include "GameTest.h"
 #include "InputLatch.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Draw.h"
 #include "Effects.h"
 #include "GameTest.h"
 #include "InputLatch.h"

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "Clock.h"
+#include "Draw.h"
 #include "Effects.h"
 #include "GameTest.h"
 #include "InputLatch.h"

@@ -177,9 +177,11 @@ bool GameWindow::StartServer(std::string* why, const ScreenSetup& setup) {
         return false;
     }
     std::string size = std::to_string(setup.width) + "x" + std::to_string(setup.height) + "x24";
+    // -noreset: a server resets when its last client leaves, and refuses
+    // clients while it does; a game started just then would fail to start.
     std::vector<std::string> argv = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
                                      "-screen",       "0",          size,
-                                     "-nolisten",     "tcp"};
+                                     "-nolisten",     "tcp",        "-noreset"};
     xvfb = Spawn(argv, EnvironmentWithDisplay(""), "", "", fds[1]);
     close(fds[1]);
 
@@ -218,8 +220,8 @@ bool GameWindow::StartServer(std::string* why, const ScreenSetup& setup) {
         *why = "the X server has no XTest extension";
         return false;
     }
-    // The server forgets the root window's properties when its last client
-    // leaves; the test's own connection stays, so what is set here stays too.
+    // The server keeps the root window's properties (-noreset), and the test's
+    // own connection stays besides, so what is set here stays too.
     if (!setup.resources.empty() && !LoadResources(why))
         return false;
     SetWorkArea();

@@ -107,7 +107,7 @@ int ShownResult(const Shot& s) {
         Rgb colour;
     };
     const Message messages[] = {
-        {"Blau gewinnt!", blue}, {"Rot gewinnt!", red}, {"Unentscheiden!", blue}};
+        {"Blau gewinnt!", blue}, {"Rot gewinnt!", red}, {"Unentschieden!", blue}};
     for (int i = 0; i < 3; i++)
         if (ShowsText(s, 280, 240, messages[i].text, messages[i].colour))
             return i;

@@ -43,7 +43,7 @@ bool PlayColumn(GameWindow& w, int column, double seconds, Seen* after, std::str
 bool PlayToTheEnd(GameWindow& w, double seconds, Seen* end, std::string* why);
 
 // The result message at the window's centre, in its colour, as the game orders
-// them: 0 "Blau gewinnt!", 1 "Rot gewinnt!", 2 "Unentscheiden!"; -1 for none.
+// them: 0 "Blau gewinnt!", 1 "Rot gewinnt!", 2 "Unentschieden!"; -1 for none.
 int ShownResult(const Shot& s);
 // True when the message `shown` is the one that the finished board calls for.
 bool ResultFitsBoard(int shown, const BoardPicture& board);

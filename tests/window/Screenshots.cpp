@@ -52,7 +52,7 @@ bool MakeShots(const std::string& dir) {
         [](const Shot& s) {
             return ReadFps(s) > 0 && (ShowsText(s, 280, 240, "Blau gewinnt!", blue) ||
                                       ShowsText(s, 280, 240, "Rot gewinnt!", red) ||
-                                      ShowsText(s, 280, 240, "Unentscheiden!", blue));
+                                      ShowsText(s, 280, 240, "Unentschieden!", blue));
         },
         5);
     if (!message)

@@ -1,13 +1,16 @@
 // The game on a machine that gives it few threads: run as an unprivileged user
 // of its own under a limit on that user's threads (RLIMIT_NPROC), as a crowded
 // or locked-down machine imposes. The computer must still answer, and a game
-// that cannot start must say why in its own words, not blame the display.
+// that cannot start must say why in its own words, not blame the display. Also
+// each of the other ways a start fails, and its line.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "GameWindow.h"
 #include "Play.h"
@@ -77,11 +80,33 @@ TEST(StartUp, EachFailureNamesItsOwnCause) {
         EXPECT_EQ(err, noDisplay);
     }
 
-    // A display that is there, and no thread for the library beside the main one.
-    SCOPED_TRACE("one thread");
     GameWindow w;
     std::string why;
     ASSERT_TRUE(w.StartServer(&why)) << why;
+
+    // A display that refuses the library's connection, as a server does while
+    // it resets, and answers the game's own question a moment later. The
+    // sanitizers' runtime is not the first library then, which they allow.
+    {
+        SCOPED_TRACE("the first connection refused");
+        std::vector<std::string> env;
+        for (const std::string& e : EnvironmentWithDisplay(w.DisplayName()))
+            if (e.rfind("LD_PRELOAD=", 0) != 0 && e.rfind("ASAN_OPTIONS=", 0) != 0)
+                env.push_back(e);
+        env.push_back("LD_PRELOAD=" REFUSE_FIRST_DISPLAY);
+        const char* asan = getenv("ASAN_OPTIONS");
+        env.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                      " verify_asan_link_order=0");
+        int status = 0;
+        std::string err;
+        ASSERT_TRUE(RunProgram(KANDREL_PATH, env, 15, &status, &err)) << "still running";
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(err, "kandrel: cannot open the window: the display refused the connection\n");
+    }
+
+    // A display that is there, and no thread for the library beside the main one.
+    SCOPED_TRACE("one thread");
     if (!w.LimitThreads(KANDREL_PATH, 1, &why))
         GTEST_SKIP() << why;
     ASSERT_TRUE(w.StartGame(KANDREL_PATH, &why)) << why;

@@ -21,7 +21,7 @@ trap stop EXIT
 wineserver -k 2>/dev/null || true
 wineserver -w
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do
     grep -q . "$work/display" && break

@@ -1,0 +1,137 @@
+// The turn flow: it changes the game; the drawing only reads it.
+#include "TurnFlow.h"
+
+#include <allegro.h>
+
+#include <cassert>
+
+#include "Clock.h"
+#include "Desktop.h"
+#include "Effects.h"
+#include "Geometry.h"
+#include "InputLatch.h"
+
+int gameover = 0;
+bool doneProof = true;
+
+namespace {
+
+void SleepOneMillisecond() {
+    SleepMilliseconds(1);
+}
+
+bool BoardIsFull(Kandrel* game) {
+    for (int column = 0; column < columns; column++)
+        if (game->NextHole(column) != -1)
+            return false;
+    return true;
+}
+
+// The computer takes the board: both flags are set before the worker starts,
+// so its clearing of MoveDone can never be followed by a late setting here.
+void HandOver(Kandrel* game) {
+    doneProof = false;
+    MoveDone.store(1, std::memory_order_relaxed);
+    Kandrel::DoAsync(game);
+}
+
+// A stop asked for by the system must not wait for a key that may never come up.
+void WaitForSpaceRelease() {
+    while (key[KEY_SPACE] && !DesktopStopRequested())
+        SpaceWaitStep();
+}
+
+// The turn flow's rules for a disc into `column`, whichever input asked for
+// it: a new game, a disc or nothing. *row is where the disc landed, or -1.
+// False when the computer was thinking.
+bool PlayDrop(Kandrel* game, int& last, int column, int* row) {
+    if (MoveDone.load(std::memory_order_acquire) != 0)
+        return false; // the board is the computer's; the drop is forgotten
+    if (!doneProof) {
+        // The computer's reply is in but not yet checked: it may have ended the
+        // game, and then this drop must not put a disc on the finished board.
+        CheckResult(game);
+        if (gameover != 0)
+            return true;
+    }
+    if (gameover != 0) {
+        gameover = 0;
+        game->Clear();
+        return true;
+    }
+    last = column;
+    *row = game->Move(last);
+    if (*row == -1)
+        return true;
+    Proof(game);
+    if (gameover == 0)
+        HandOver(game);
+    return true;
+}
+
+} // namespace
+
+void (*SpaceWaitStep)() = SleepOneMillisecond;
+
+// A four wins even when its disc fills the board, so the score is asked first.
+int Proof(Kandrel* game) {
+    assert(MoveDone.load(std::memory_order_acquire) == 0); // only the shell may score its board
+    int score = game->Rate();
+    if (score == 1000 || score == -1000) {
+        gameover = score > 0 ? 1 : -1;
+        return score;
+    }
+    if (BoardIsFull(game)) {
+        gameover = 3;
+        return 3;
+    }
+    return score;
+}
+
+bool HandleDrop(Kandrel* game, int& last, const Drop& drop) {
+    int row = -1;
+    bool check = PlayDrop(game, last, drop.column, &row);
+    Point at = drop.burstAtDisc ? CellCentre(drop.column, row >= 0 ? row : rows - 1) : drop.at;
+    CreateParticles(100, at.x, at.y, 10.0, 0.1, 20.0, 0, 360, 0, 255, 0, 255, 0, 0);
+    return check;
+}
+
+void CheckResult(Kandrel* game) {
+    if (MoveDone.load(std::memory_order_acquire) == 0 && !doneProof) {
+        doneProof = true;
+        Proof(game);
+    }
+}
+
+// While the computer thinks the board is not ours: Space is then ignored,
+// but the wait for its release stays. A reply that came in within this frame
+// is checked first, so Space cannot take back a disc that has already won.
+// A tap since the last frame counts as Space seen down; its key is up
+// already, so the wait ends at once. A tap that is not acted on is dropped.
+void TakeBack(Kandrel* game, int last) {
+    bool tapped = TakeSpacePress();
+    if (!(key[KEY_SPACE] || tapped) || gameover != 0)
+        return;
+    bool thinking = MoveDone.load(std::memory_order_acquire) != 0;
+    if (!thinking) {
+        CheckResult(game);
+        if (gameover != 0)
+            return;
+    }
+    WaitForSpaceRelease();
+    if (!thinking)
+        game->Undo(last);
+}
+
+// The arrows come first, so that Enter in the same frame drops where they point.
+void TurnFlow(Kandrel* game, int& mouse, int& last) {
+    if (int step = TakeCursorStep())
+        StepCursor(step);
+    bool check = true;
+    Drop drop;
+    if (DetectDrop(mouse, drop))
+        check = HandleDrop(game, last, drop);
+    if (check)
+        CheckResult(game);
+    TakeBack(game, last);
+}

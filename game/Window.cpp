@@ -1,0 +1,134 @@
+// Opening and closing the game's window, and the line that says why it cannot open.
+#include "Window.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "Desktop.h"
+#include "Draw.h"
+#include "Effects.h"
+#include "Geometry.h"
+#include "Icon.h"
+#include "InputLatch.h"
+#include "Pages.h"
+#include "Thread.h"
+
+std::atomic<bool> closeRequested{false};
+
+namespace {
+
+// The window of the picture's size times k. A virtual screen twice the
+// window's height leaves room for two video pages.
+bool OpenWindow(int k) {
+    int w = pictureWidth * k;
+    int h = pictureHeight * k;
+    return set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, w, 2 * h) == 0 ||
+           set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) == 0;
+}
+
+// Docks and task bars pick the size that fits them best.
+void SetWindowIcon() {
+    const int sizes[] = {32, 48, 64, 128};
+    BITMAP* icons[std::size(sizes)];
+    for (size_t i = 0; i < std::size(sizes); i++)
+        icons[i] = MakeIcon(sizes[i]);
+    DesktopSetIcon(icons, int(std::size(icons)), IconClear());
+    for (BITMAP* icon : icons)
+        if (icon)
+            destroy_bitmap(icon);
+}
+
+void CloseButton() {
+    closeRequested = true;
+}
+
+unsigned DoNothing(void*) {
+    return 0;
+}
+
+// The system's reason when it has no thread to give, or null when it has one.
+// The library starts threads of its own and says nothing when it cannot.
+const char* NoThreadReason() {
+    ThreadHandle probe = StartThread(DoNothing, nullptr);
+    if (!probe)
+        return ThreadStartFailure();
+    WaitThread(probe);
+    ReleaseThread(probe);
+    return nullptr;
+}
+
+// The start of the failure line: the window's own steps, and those before it
+// that the window does not need (the keyboard, the mouse, the timer).
+const char* const cannotOpen = "cannot open the window";
+const char* const cannotStart = "cannot start";
+
+// Tells the player why the game cannot start, with the library's own reason
+// when it has one, or else the system's when it refuses a thread.
+bool Fail(const char* cannot, const char* why) {
+    char reason[400] = "";
+    if (allegro_error[0])
+        std::snprintf(reason, sizeof reason, " (%s)", allegro_error);
+    else if (const char* noThread = NoThreadReason())
+        std::snprintf(reason, sizeof reason, " (cannot start a thread: %s)", noThread);
+    char line[512];
+    std::snprintf(line, sizeof line, "kandrel: %s: %s%s", cannot, why, reason);
+    DesktopFailure(line);
+    return false;
+}
+
+} // namespace
+
+bool StartUp(BITMAP*& temp) {
+    temp = nullptr;
+    if (allegro_init() != 0) {
+        const char* noDisplay = DesktopNoDisplay();
+        return Fail(cannotOpen, noDisplay ? noDisplay : "the graphics library cannot start");
+    }
+    if (install_keyboard() != 0)
+        return Fail(cannotStart, "no keyboard");
+    if (install_mouse() < 0)
+        return Fail(cannotStart, "no mouse");
+    LatchInput();
+    if (install_timer() != 0)
+        return Fail(cannotStart, "no timer");
+    set_color_depth(32);
+    scale = DesktopScale(pictureWidth, pictureHeight);
+    bool open = OpenWindow(scale);
+    if (!open && scale > 1) {
+        scale = 1; // the enlarged window is a nicety; the plain one will do
+        open = OpenWindow(scale);
+    }
+    if (!open)
+        return Fail(cannotOpen, "no 560 x 480 window in 32-bit colour");
+    fieldWidth = pictureWidth;
+    fieldHeight = pictureHeight;
+    set_window_title("Kandrel");
+    set_close_button_callback(CloseButton);
+    DesktopSetUpWindow();
+    SetWindowIcon();
+    if (!MakePages()) {
+        DestroyPages();
+        return Fail(cannotOpen, "out of memory for the pages");
+    }
+    if (!MakePicture()) {
+        DestroyPages();
+        return Fail(cannotOpen, "out of memory for the picture");
+    }
+    temp = create_bitmap(pictureWidth, pictureHeight);
+    if (!temp) {
+        DestroyPages();
+        DestroyPicture();
+        return Fail(cannotOpen, "out of memory for the overlay");
+    }
+    clear_to_color(temp, White());
+    return true;
+}
+
+void ShutDown(Kandrel* game, BITMAP* temp) {
+    DeleteTemp(); // the worker may still be writing into game
+    delete game;
+    DestroyPages();
+    DestroyPicture();
+    destroy_bitmap(temp);
+    DeleteParticles();
+}
