@@ -55,6 +55,15 @@ function stat(pid) {
 }
 
 // The process and everything it started, with the CPU time each has used.
+function kind(pid) {
+  try {
+    const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    return /--type=([\w-]+)/.exec(command)?.[1] || 'browser';
+  } catch {
+    return 'gone';
+  }
+}
+
 function tree(root) {
   const all = new Map();
   for (const name of fs.readdirSync('/proc'))
@@ -90,12 +99,16 @@ function chromiumRoot() {
 }
 
 // CPU seconds used over `seconds` by each group of processes, measured over
-// the same stretch of time. A group is a function returning its pids' times.
+// the same stretch of time, and by each of its processes (Chromium's named by
+// their type). A group is a function returning its pids' times.
 async function cpuOver(seconds, groups) {
   const before = groups.map(group => new Map(group().map(p => [p.pid, p.cpu])));
   await sleep(seconds * 1000);
-  return groups.map((group, i) => group().reduce(
-    (sum, p) => sum + p.cpu - (before[i].get(p.pid) ?? 0), 0));
+  return groups.map((group, i) => {
+    const used = group().map(p => ({ pid: p.pid, cpu: p.cpu - (before[i].get(p.pid) ?? 0) }));
+    const kinds = used.filter(p => p.cpu > 0).map(p => `${kind(p.pid)} ${p.cpu.toFixed(2)}`);
+    return { cpu: used.reduce((sum, p) => sum + p.cpu, 0), kinds: kinds.join(', ') };
+  });
 }
 
 // --- The servers ---
@@ -140,7 +153,10 @@ async function startDesktop() {
 function countRequests(page) {
   const counts = {};
   page.context().on('request', request => {
-    const name = new URL(request.url()).pathname.slice(1) || 'index.html';
+    const url = new URL(request.url());
+    if (url.protocol === 'blob:')
+      return; // the page's own copy, not a request to the server
+    const name = url.pathname.slice(1) || 'index.html';
     counts[name] = (counts[name] || 0) + 1;
   });
   return counts;
@@ -196,22 +212,36 @@ async function benchIdle(address) {
   const chromiumTimes = () => tree(root);
   const groups = desktop ? [chromiumTimes, desktopTimes] : [chromiumTimes];
 
-  const blank = await browser.newContext();
-  await (await blank.newPage()).goto('about:blank');
-  await sleep(2000);
-  const [blankCpu, desktopCpu1] = await cpuOver(IDLE_SECONDS, groups);
-  await blank.close();
-  await sleep(2000);
+  // about:blank before and after the game, the browser's start-up long past.
+  const blankTab = async () => {
+    const blank = await browser.newContext();
+    await (await blank.newPage()).goto('about:blank');
+    await sleep(5000);
+    const [blankUse, desktopUse] = await cpuOver(IDLE_SECONDS, groups);
+    await blank.close();
+    await sleep(2000);
+    console.log(`  about:blank: ${blankUse.cpu.toFixed(2)} s (${blankUse.kinds})`);
+    return [blankUse.cpu, desktopUse?.cpu];
+  };
+  const [blankCpu1, desktopCpu1] = await blankTab();
 
   const page = await openGame(browser, address);
   await sleep(3000); // past the start-up
-  const [gameCpu, desktopCpu2] = await cpuOver(IDLE_SECONDS, groups);
+  const [gameUse, desktopUse] = await cpuOver(IDLE_SECONDS, groups);
+  const gameCpu = gameUse.cpu, desktopCpu2 = desktopUse?.cpu;
   const frames = await page.evaluate(() => shown.copied);
+  await page.context().close();
+  await sleep(2000);
+  console.log(`  the game: ${gameCpu.toFixed(2)} s (${gameUse.kinds})`);
+  if (desktopUse)
+    console.log(`  the desktop game and Xvfb: ${desktopUse.kinds}`);
+  const [blankCpu2] = await blankTab();
+  const blankCpu = (blankCpu1 + blankCpu2) / 2;
   await browser.close();
 
   const pageCpu = gameCpu - blankCpu;
   console.log(`idle over ${IDLE_SECONDS} s: Chromium with the game ${gameCpu.toFixed(2)} s, ` +
-              `about:blank ${blankCpu.toFixed(2)} s, the page ${pageCpu.toFixed(2)} s ` +
+              `about:blank ${blankCpu.toFixed(2)} s (the mean of the two), the page ${pageCpu.toFixed(2)} s ` +
               `(${frames} frames shown in all)`);
   if (desktop) {
     console.log(`idle over ${IDLE_SECONDS} s: the desktop game and its Xvfb ` +
