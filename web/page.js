@@ -50,6 +50,9 @@ const FLIPS = 0, TOP = 1, PRESENTED = 2, COPYING = 3, FRAMES = 4;
 
 // Copies the page the program shows last to the canvas, and tells the program
 // it has been taken (it waits for that before it draws into the other page).
+// The program's bytes are the canvas's own (R, G, B, opaque): the page is
+// copied as it is, in one piece when its rows lie end to end. The canvas
+// cannot take them straight from the shared memory.
 function present() {
   if (!shown.display)
     return;
@@ -60,12 +63,14 @@ function present() {
     return;
   Atomics.store(d, COPYING, 1);
   const top = Atomics.load(d, TOP);
-  const pixels = new Uint32Array(shown.image.data.buffer);
-  const w = canvas.width, h = canvas.height;
-  for (let y = 0; y < h; y++) {
-    const row = new Uint32Array(shown.memory, shown.address + (top + y) * shown.pitch, w);
-    for (let x = 0, i = y * w; x < w; x++, i++)
-      pixels[i] = row[x] | 0xff000000; // the program's pixels are R, G, B and an unused byte
+  const pixels = shown.image.data;
+  const row = canvas.width * 4, h = canvas.height;
+  const start = shown.address + top * shown.pitch;
+  if (shown.pitch === row) {
+    pixels.set(new Uint8Array(shown.memory, start, row * h));
+  } else {
+    for (let y = 0; y < h; y++)
+      pixels.set(new Uint8Array(shown.memory, start + y * shown.pitch, row), y * row);
   }
   Atomics.store(d, COPYING, 0);
   Atomics.notify(d, COPYING);
@@ -95,9 +100,10 @@ function attachScreen(memory, address, width, height, pitch, display) {
 
 const input = { ring: null, size: 0 };
 const POINTER = 1, KEY_DOWN = 2, KEY_UP = 3;
+const WRITTEN = 0, READ = 1, WAKES = 2, EVENTS = 3; // the ring's words (aintweb.h)
 
 function attachInput(memory, address, size) {
-  input.ring = new Int32Array(memory, address, 2 + 4 * size);
+  input.ring = new Int32Array(memory, address, EVENTS + 4 * size);
   input.size = size;
 }
 
@@ -106,16 +112,17 @@ function send(type, a, b, c) {
   const ring = input.ring;
   if (!ring)
     return;
-  const written = Atomics.load(ring, 0);
-  if (written - Atomics.load(ring, 1) >= input.size)
+  const written = Atomics.load(ring, WRITTEN);
+  if (written - Atomics.load(ring, READ) >= input.size)
     return;
-  const slot = 2 + (written % input.size) * 4;
+  const slot = EVENTS + (written % input.size) * 4;
   ring[slot] = type;
   ring[slot + 1] = a;
   ring[slot + 2] = b;
   ring[slot + 3] = c;
-  Atomics.store(ring, 0, written + 1);
-  Atomics.notify(ring, 0);
+  Atomics.store(ring, WRITTEN, written + 1);
+  Atomics.add(ring, WAKES, 1);
+  Atomics.notify(ring, WAKES);
 }
 
 // The pointer's place in game pixels, and its buttons (the DOM's bits 1 left,
@@ -177,6 +184,25 @@ function startAgain() {
   location.reload();
 }
 
+// The program's scripts are fetched once, here: the page runs kandrel.js, and
+// each of the program's workers is made from the one kandrel.worker.js and
+// takes kandrel.js from the same Blob, instead of fetching both again.
+async function startProgram() {
+  const [main, worker] = await Promise.all(['kandrel.js', 'kandrel.worker.js'].map(async name => {
+    const response = await fetch(name);
+    if (!response.ok)
+      throw new Error(`${name} did not load (${response.status} ${response.statusText}).`);
+    return response.blob();
+  }));
+  const workerAddress = URL.createObjectURL(worker);
+  Module.mainScriptUrlOrBlob = main;
+  Module.locateFile = (name, folder) => name === 'kandrel.worker.js' ? workerAddress
+                                                                     : folder + name;
+  const program = document.createElement('script');
+  program.src = URL.createObjectURL(main);
+  document.body.append(program);
+}
+
 var Module = {
   kandrelScreen: attachScreen,
   kandrelInput: attachInput,
@@ -203,7 +229,6 @@ if (!self.crossOriginIsolated) {
        { pre: 'Cross-Origin-Opener-Policy: same-origin\n' +
               'Cross-Origin-Embedder-Policy: require-corp' }]);
 } else {
-  const program = document.createElement('script');
-  program.src = 'kandrel.js';
-  document.body.append(program);
+  startProgram().catch(error => say(['Kandrel cannot start: ' + error.message], 'Try again',
+                                    startAgain));
 }

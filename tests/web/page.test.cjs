@@ -147,9 +147,25 @@ function added(before, after) {
   return changes[0];
 }
 
+// The program's workers in all, running a thread or waiting for one.
+const workers = page => page.evaluate(() =>
+  PThread.runningWorkers.length + PThread.unusedWorkers.length);
+
 test('the page loads cross-origin isolated and draws the empty board', async () => {
   const context = await browser.newContext();
+  // Each file once from the server, though every worker of the program runs
+  // kandrel.js (the page hands the workers copies it keeps: blob: addresses).
+  const fetched = {};
+  context.on('request', request => {
+    const url = new URL(request.url());
+    if (url.protocol === 'blob:')
+      return;
+    const name = url.pathname;
+    fetched[name] = (fetched[name] || 0) + 1;
+  });
   const page = await openGame(context);
+  assert.deepEqual(Object.values(fetched).filter(n => n !== 1), [], JSON.stringify(fetched));
+  assert.equal(fetched['/kandrel.js'], 1);
   assert.equal(await page.title(), 'Kandrel');
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
   assert.ok(empty(await readBoard(page)));
@@ -165,6 +181,7 @@ test('red wins by mouse clicks; every reply is the engine\'s; the next click sta
   async () => {
     const context = await browser.newContext();
     const page = await openGame(context);
+    const pool = await workers(page);
     const played = [];
     let board = await readBoard(page);
     const times = [];
@@ -196,6 +213,8 @@ test('red wins by mouse clicks; every reply is the engine\'s; the next click sta
       times.push({ position: played.length - 1, browserMs, nativeMs: expected.ms });
     }
     console.log('# replies, click to blue disc on the canvas:', JSON.stringify(times));
+    // Each reply's thread ran on a worker from the pool: none had to be made.
+    assert.equal(await workers(page), pool);
     // "Rot gewinnt!" in red at the centre, over the board washed out toward white.
     await sleep(100);
     assert.deepEqual(await pixel(page, 120, 300), [200, 200, 200]);

@@ -33,7 +33,10 @@ struct WEB_DISPLAY {
 };
 
 /* Input from the page: `written` counts events put in by the page, `read`
- * those taken by the program; an event is in slot count % WEB_RING_SIZE. */
+ * those taken by the program; an event is in slot count % WEB_RING_SIZE.
+ * The input thread sleeps on `wakes`, which the page bumps after each event
+ * and the program when it stops the thread: a bump between the thread's look
+ * at the ring and its sleep makes the sleep return at once. */
 #define WEB_RING_SIZE 64
 enum { WEB_POINTER = 1, WEB_KEY_DOWN = 2, WEB_KEY_UP = 3 };
 struct WEB_EVENT {
@@ -43,6 +46,7 @@ struct WEB_EVENT {
 struct WEB_INPUT {
     int32_t written;
     int32_t read;
+    int32_t wakes;
     struct WEB_EVENT events[WEB_RING_SIZE];
 };
 

@@ -5,6 +5,9 @@
  * browser's animation frames (requestAnimationFrame, the display's refresh),
  * and a page flip waits until the page has taken its new page: each frame is
  * shown whole, and the flip paces the program as a vertical retrace does.
+ * The screen's pixels are bytes R, G, B and a fourth that Allegro leaves 0;
+ * a flip sets that byte to 255 in the page it shows, so that the page's bytes
+ * are the canvas's own (RGBA, opaque) and the page takes them in one copy.
  */
 #include <emscripten.h>
 #include <emscripten/threading.h>
@@ -15,6 +18,7 @@
 
 static struct WEB_DISPLAY display;
 static void* screen_memory;
+static int screen_pitch; /* bytes from one row of the virtual screen to the next */
 
 /* A flip waits no longer than this for the page (whose animation frames stop
  * while its tab is hidden), so that the program goes on meanwhile. */
@@ -83,6 +87,7 @@ static BITMAP* web_init(int w, int h, int v_w, int v_h, int color_depth) {
         return NULL;
     }
     memset(screen_memory, 0, (size_t)v_w * v_h * 4);
+    screen_pitch = v_w * 4;
     b = _make_bitmap(v_w, v_h, (uintptr_t)screen_memory, &gfx_web, 32, v_w * 4);
     if (!b) {
         _AL_FREE(screen_memory);
@@ -106,6 +111,21 @@ static void web_exit(BITMAP* b) {
     screen_memory = NULL;
 }
 
+/* Sets the fourth byte of each pixel in rows y to y + h - 1 to 255, two
+ * pixels at a time: the drawing functions keep R, G and B in the other three
+ * and clear that byte or leave it as it is. */
+typedef uint64_t TWO_PIXELS __attribute__((may_alias));
+typedef uint32_t ONE_PIXEL __attribute__((may_alias));
+
+static void make_opaque(int y, int h) {
+    char* start = (char*)screen_memory + (size_t)y * screen_pitch;
+    size_t pixels = (size_t)h * screen_pitch / 4, pairs = pixels / 2, i;
+    for (i = 0; i < pairs; i++)
+        ((TWO_PIXELS*)start)[i] |= 0xff000000ff000000ull;
+    if (pixels % 2)
+        ((ONE_PIXEL*)start)[pixels - 1] |= 0xff000000u;
+}
+
 /* Shows the part of the virtual screen from row y down, once the page has
  * copied it: until then the page may still be reading the part shown before,
  * which the program is about to draw into. */
@@ -114,6 +134,7 @@ static int web_scroll(int x, int y) {
     double deadline = emscripten_get_now() + FLIP_WAIT_MS, left;
     if (x != 0)
         return -1;
+    make_opaque(y, gfx_web.h);
     __atomic_store_n(&display.top, y, __ATOMIC_RELEASE);
     flip = __atomic_add_fetch(&display.flips, 1, __ATOMIC_RELEASE);
     for (;;) {

@@ -6,6 +6,7 @@
  */
 #include <emscripten.h>
 #include <emscripten/threading.h>
+#include <math.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <string.h>
@@ -21,9 +22,6 @@ static pthread_t input_thread;
 /* Cleared by web_exit (on another thread) to stop the input thread. */
 static int input_running;
 
-/* How often, at the longest, the input thread looks at its stop flag. */
-#define INPUT_WAIT_MS 100.0
-
 static void handle_event(const struct WEB_EVENT* e) {
     switch (e->type) {
     case WEB_POINTER:
@@ -37,15 +35,19 @@ static void handle_event(const struct WEB_EVENT* e) {
 }
 
 /* input_thread_proc:
- *  Sleeps until the page writes an event (it wakes us on `written`), then
- *  hands every new event to Allegro in order. */
+ *  Sleeps, with no timeout, until the page writes an event or the program
+ *  stops, then hands every new event to Allegro in order. */
 static void* input_thread_proc(void* unused) {
     int32_t read = __atomic_load_n(&_web_input.read, __ATOMIC_ACQUIRE);
     (void)unused;
-    while (__atomic_load_n(&input_running, __ATOMIC_ACQUIRE)) {
+    for (;;) {
+        /* Taken before the looks below, so that a wake after them ends the sleep. */
+        int32_t wakes = __atomic_load_n(&_web_input.wakes, __ATOMIC_ACQUIRE);
         int32_t written = __atomic_load_n(&_web_input.written, __ATOMIC_ACQUIRE);
+        if (!__atomic_load_n(&input_running, __ATOMIC_ACQUIRE))
+            break;
         if (written == read) {
-            emscripten_futex_wait(&_web_input.written, (uint32_t)written, INPUT_WAIT_MS);
+            emscripten_futex_wait(&_web_input.wakes, (uint32_t)wakes, INFINITY);
             continue;
         }
         while (read != written) {
@@ -71,7 +73,8 @@ static int web_init(void) {
 
 static void web_exit(void) {
     if (__atomic_exchange_n(&input_running, FALSE, __ATOMIC_ACQ_REL)) {
-        emscripten_futex_wake(&_web_input.written, 1);
+        __atomic_add_fetch(&_web_input.wakes, 1, __ATOMIC_RELEASE);
+        emscripten_futex_wake(&_web_input.wakes, 1);
         pthread_join(input_thread, NULL);
     }
 }

@@ -1,0 +1,362 @@
+// How light the page is, measured by hand (not one of the tests): it serves
+// build-web/ with web/serve.mjs, opens the page in Debian's headless Chromium
+// (playwright-core) and prints
+//   - the first frame after navigation, with an empty cache and on a repeat visit;
+//   - the script files each visit fetches;
+//   - the CPU time of Chromium's processes over 10 s with the game at rest on an
+//     empty board, less an about:blank tab's, beside the desktop game's plus its
+//     Xvfb's over the same 10 s;
+//   - the time from a click's release to the computer's blue disc on the canvas.
+// Other work on the machine changes every figure: it prints the load average.
+//   KANDREL_SITE=build-web NODE_PATH=build-web/npm/node_modules \
+//     node tests/web/bench.cjs [--desktop build/game/kandrel] [--moves 20] [--only first|idle|reply]
+// scripts/web.sh installs playwright-core into build-web/npm; the desktop game
+// is built with `cmake --build build --target kandrel`.
+'use strict';
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const site = process.env.KANDREL_SITE || path.join(__dirname, '../../build-web');
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const desktopGame = option('--desktop', null);
+const moves = Number(option('--moves', 20));
+const only = option('--only', null);
+const IDLE_SECONDS = 10;
+const W = 560, H = 480, CELL = 80;
+
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+const median = list => {
+  const sorted = [...list].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const ms = value => `${value.toFixed(0)} ms`;
+const load = () => os.loadavg().map(v => v.toFixed(2)).join(' ');
+
+// --- Processes and their CPU time ---
+
+const TICKS = 100; // clock ticks a second (getconf CLK_TCK)
+
+function stat(pid) {
+  try {
+    const text = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+    return { ppid: Number(fields[1]), cpu: (Number(fields[11]) + Number(fields[12])) / TICKS };
+  } catch {
+    return null; // gone meanwhile
+  }
+}
+
+// The process and everything it started, with the CPU time each has used.
+function kind(pid) {
+  try {
+    const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    return /--type=([\w-]+)/.exec(command)?.[1] || 'browser';
+  } catch {
+    return 'gone';
+  }
+}
+
+function tree(root) {
+  const all = new Map();
+  for (const name of fs.readdirSync('/proc'))
+    if (/^\d+$/.test(name)) {
+      const s = stat(name);
+      if (s)
+        all.set(Number(name), s);
+    }
+  const pids = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, s] of all)
+      if (!pids.has(pid) && pids.has(s.ppid)) {
+        pids.add(pid);
+        grew = true;
+      }
+  }
+  return [...pids].filter(pid => all.has(pid)).map(pid => ({ pid, cpu: all.get(pid).cpu }));
+}
+
+// Chromium's processes: the browser (a child of this node) and all below it.
+function chromiumRoot() {
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name) || stat(name)?.ppid !== process.pid)
+      continue;
+    try {
+      const command = fs.readFileSync(`/proc/${name}/cmdline`, 'utf8');
+      if (command.includes('chromium'))
+        return Number(name);
+    } catch {}
+  }
+  throw new Error('no Chromium process under this one');
+}
+
+// CPU seconds used over `seconds` by each group of processes, measured over
+// the same stretch of time, and by each of its processes (Chromium's named by
+// their type). A group is a function returning its pids' times.
+async function cpuOver(seconds, groups) {
+  const before = groups.map(group => new Map(group().map(p => [p.pid, p.cpu])));
+  await sleep(seconds * 1000);
+  return groups.map((group, i) => {
+    const used = group().map(p => ({ pid: p.pid, cpu: p.cpu - (before[i].get(p.pid) ?? 0) }));
+    const kinds = used.filter(p => p.cpu > 0).map(p => `${kind(p.pid)} ${p.cpu.toFixed(2)}`);
+    return { cpu: used.reduce((sum, p) => sum + p.cpu, 0), kinds: kinds.join(', ') };
+  });
+}
+
+// --- The servers ---
+
+const children = [];
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const server = spawn(process.execPath, [path.join(__dirname, '../../web/serve.mjs'), site, '0']);
+    children.push(server);
+    server.stdout.on('data', data => {
+      const address = /http:\/\/\S+/.exec(String(data));
+      if (address)
+        resolve(address[0]);
+    });
+    server.on('exit', code => reject(new Error(`the server ended with ${code}`)));
+  });
+}
+
+// The desktop game under an Xvfb of its own; returns both processes' pids.
+async function startDesktop() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-nolisten', 'tcp',
+                              '-screen', '0', '1280x1024x24'],
+                     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  children.push(xvfb);
+  const display = await new Promise((resolve, reject) => {
+    xvfb.stdio[3].on('data', data => resolve(String(data).trim()));
+    xvfb.on('exit', code => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  const game = spawn(desktopGame, [], { env: { ...process.env, DISPLAY: `:${display}` },
+                                        stdio: 'ignore' });
+  children.push(game);
+  await sleep(3000); // the window up and the game at rest
+  if (game.exitCode !== null)
+    throw new Error(`the desktop game ended with ${game.exitCode}`);
+  return [game.pid, xvfb.pid];
+}
+
+// --- The page ---
+
+// Counts the page's requests by file name.
+function countRequests(page) {
+  const counts = {};
+  page.context().on('request', request => {
+    const url = new URL(request.url());
+    if (url.protocol === 'blob:')
+      return; // the page's own copy, not a request to the server
+    const name = url.pathname.slice(1) || 'index.html';
+    counts[name] = (counts[name] || 0) + 1;
+  });
+  return counts;
+}
+
+// Navigates and returns when the page's first frame is on the canvas, in ms
+// after the navigation began (the page's own clock starts with it).
+async function firstFrame(page, address) {
+  await page.goto(address, { waitUntil: 'commit' });
+  const handle = await page.waitForFunction(
+    () => typeof shown !== 'undefined' && shown.copied > 0 && performance.now(),
+    null, { polling: 'raf', timeout: 30000 });
+  return handle.jsonValue();
+}
+
+async function benchFirstFrame(browser, address) {
+  const empty = [], repeat = [];
+  let fetched;
+  for (let run = 0; run < 5; run++) {
+    const context = await browser.newContext(); // a cache of its own, empty
+    const page = await context.newPage();
+    const counts = countRequests(page);
+    empty.push(await firstFrame(page, address));
+    fetched = { ...counts };
+    await sleep(500);
+    repeat.push(await firstFrame(page, address));
+    await context.close();
+  }
+  console.log(`first frame, empty cache: median ${ms(median(empty))}, ` +
+              `all ${empty.map(v => v.toFixed(0)).join(' ')}`);
+  console.log(`first frame, repeat visit: median ${ms(median(repeat))}, ` +
+              `all ${repeat.map(v => v.toFixed(0)).join(' ')}`);
+  console.log(`requests on a first visit: ${JSON.stringify(fetched)}`);
+}
+
+async function openGame(browser, address) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  page.on('crash', () => console.log('the page crashed'));
+  page.on('pageerror', error => console.log(`the page's error: ${error}`));
+  await firstFrame(page, address);
+  await page.waitForFunction(() => shown.copied > 2);
+  return page;
+}
+
+// With a browser of its own, so that nothing of the other measurements is
+// still winding down in it.
+async function benchIdle(address) {
+  const desktop = desktopGame ? await startDesktop() : null;
+  const desktopTimes = () => desktop.flatMap(tree);
+  const browser = await launch();
+  const root = chromiumRoot();
+  const chromiumTimes = () => tree(root);
+  const groups = desktop ? [chromiumTimes, desktopTimes] : [chromiumTimes];
+
+  // about:blank before and after the game, the browser's start-up long past.
+  const blankTab = async () => {
+    const blank = await browser.newContext();
+    await (await blank.newPage()).goto('about:blank');
+    await sleep(5000);
+    const [blankUse, desktopUse] = await cpuOver(IDLE_SECONDS, groups);
+    await blank.close();
+    await sleep(2000);
+    console.log(`  about:blank: ${blankUse.cpu.toFixed(2)} s (${blankUse.kinds})`);
+    return [blankUse.cpu, desktopUse?.cpu];
+  };
+  const [blankCpu1, desktopCpu1] = await blankTab();
+
+  const page = await openGame(browser, address);
+  await sleep(3000); // past the start-up
+  const [gameUse, desktopUse] = await cpuOver(IDLE_SECONDS, groups);
+  const gameCpu = gameUse.cpu, desktopCpu2 = desktopUse?.cpu;
+  const frames = await page.evaluate(() => shown.copied);
+  await page.context().close();
+  await sleep(2000);
+  console.log(`  the game: ${gameCpu.toFixed(2)} s (${gameUse.kinds})`);
+  if (desktopUse)
+    console.log(`  the desktop game and Xvfb: ${desktopUse.kinds}`);
+  const [blankCpu2] = await blankTab();
+  const blankCpu = (blankCpu1 + blankCpu2) / 2;
+  await browser.close();
+
+  const pageCpu = gameCpu - blankCpu;
+  console.log(`idle over ${IDLE_SECONDS} s: Chromium with the game ${gameCpu.toFixed(2)} s, ` +
+              `about:blank ${blankCpu.toFixed(2)} s (the mean of the two), the page ${pageCpu.toFixed(2)} s ` +
+              `(${frames} frames shown in all)`);
+  if (desktop) {
+    console.log(`idle over ${IDLE_SECONDS} s: the desktop game and its Xvfb ` +
+                `${desktopCpu2.toFixed(2)} s beside the page (${desktopCpu1.toFixed(2)} s ` +
+                `beside about:blank); the page costs ${(pageCpu / desktopCpu2).toFixed(2)} times ` +
+                'as much');
+  }
+}
+
+// In the page: the time of each click's release, and a check on every
+// animation frame (after the page's own copy) for a new blue disc.
+function watchReplies() {
+  window.bench = { released: [], replies: [], blues: -1 };
+  const blueDiscs = () => {
+    const data = document.getElementById('screen').getContext('2d')
+      .getImageData(0, 0, 560, 480).data;
+    let count = 0;
+    for (let x = 40; x < 560; x += 80)
+      for (let y = 40 + 14; y < 480; y += 80) {
+        const i = (y * 560 + x) * 4;
+        const blue = (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 255) ||
+          (data[i] === 200 && data[i + 1] === 200 && data[i + 2] === 255);
+        count += blue;
+      }
+    return count;
+  };
+  addEventListener('pointerup', event => window.bench.released.push(event.timeStamp), true);
+  const check = () => {
+    requestAnimationFrame(check);
+    const now = performance.now();
+    const blues = blueDiscs();
+    if (blues > window.bench.blues && window.bench.blues >= 0)
+      window.bench.replies.push(now);
+    window.bench.blues = blues;
+  };
+  requestAnimationFrame(check);
+}
+
+// Red's columns, by the page's own reading: the first one with room, from a
+// column that moves along each turn, so that games last a while.
+async function freeColumn(page, turn) {
+  const tops = await page.evaluate(() => {
+    const data = document.getElementById('screen').getContext('2d')
+      .getImageData(0, 0, 560, 480).data;
+    const free = [];
+    for (let x = 40; x < 560; x += 80) {
+      const i = ((40 + 14) * 560 + x) * 4; // the top row
+      free.push(data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0);
+    }
+    return free;
+  });
+  for (let k = 0; k < 7; k++) {
+    const column = (turn * 3 + k) % 7;
+    if (tops[column])
+      return column;
+  }
+  return -1;
+}
+
+async function benchReplies(browser, address) {
+  const page = await openGame(browser, address);
+  await page.evaluate(watchReplies);
+  const box = await page.locator('#screen').boundingBox();
+  const times = [];
+  for (let turn = 0; times.length < moves; turn++) {
+    const column = Math.max(await freeColumn(page, turn), 0);
+    const replies = await page.evaluate(() => window.bench.replies.length);
+    const x = box.x + (column * CELL + CELL / 2) * box.width / W;
+    const y = box.y + 10 * box.height / H;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.up();
+    const done = await page.waitForFunction(n => window.bench.replies.length > n, replies,
+      { timeout: 2000 }).then(() => true, () => false);
+    const [released, replied] = await page.evaluate(() =>
+      [window.bench.released.at(-1), window.bench.replies.at(-1)]);
+    if (done)
+      times.push(replied - released);
+    else { // the game is over (or the board full): a click starts anew
+      await page.mouse.click(x, y);
+      await sleep(300);
+    }
+    await sleep(200 + Math.random() * 100); // the next click at any point of a frame
+  }
+  await page.context().close();
+  console.log(`click (release) to blue disc on the canvas over ${times.length} moves: ` +
+              `median ${ms(median(times))}, max ${ms(Math.max(...times))}`);
+  console.log(`  all: ${times.map(v => v.toFixed(0)).join(' ')}`);
+}
+
+const launch = () => chromium.launch({ executablePath: '/usr/bin/chromium',
+                                       args: ['--no-sandbox'] });
+
+async function main() {
+  console.log(`load average before: ${load()} (${os.cpus().length} cores)`);
+  const address = await startServer();
+  if (!only || only === 'idle')
+    await benchIdle(address);
+  const browser = await launch();
+  try {
+    if (!only || only === 'first')
+      await benchFirstFrame(browser, address);
+    if (!only || only === 'reply')
+      await benchReplies(browser, address);
+  } finally {
+    await browser.close();
+    for (const child of children.reverse())
+      child.kill();
+  }
+  console.log(`load average after: ${load()}`);
+}
+
+main().catch(error => {
+  console.error(error);
+  for (const child of children)
+    child.kill();
+  process.exit(1);
+});
