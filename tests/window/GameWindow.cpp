@@ -642,6 +642,28 @@ void GameWindow::KeyUp(unsigned long keysym) {
     XFlush(display);
 }
 
+int GameWindow::HoldKey(unsigned long keysym, int repeats, int gapMs) {
+    KeyCode code = XKeysymToKeycode(display, keysym);
+    // The test's connection listens on the game's window too (key events go to
+    // every client that asks for them there): what it hears, the game hears.
+    XSelectInput(gameDisplay, window, KeyPressMask);
+    XSync(gameDisplay, False);
+    for (int i = 0; i <= repeats; i++) {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XFlush(display);
+        PauseMs(gapMs);
+    }
+    KeyUp(keysym);
+    XSync(display, False);
+    XSync(gameDisplay, False);
+    XSelectInput(gameDisplay, window, NoEventMask);
+    int presses = 0;
+    XEvent e;
+    while (XCheckTypedWindowEvent(gameDisplay, window, KeyPress, &e))
+        presses += e.xkey.keycode == code;
+    return presses;
+}
+
 void GameWindow::TapKey(unsigned long keysym, int holdMs) {
     KeyDown(keysym);
     if (holdMs > 0)

@@ -87,6 +87,12 @@ class GameWindow {
     void TapKey(unsigned long keysym, int holdMs = 80);
     void KeyDown(unsigned long keysym);
     void KeyUp(unsigned long keysym);
+    // Holds keysym down as a keyboard's own repeat does, whatever the server's
+    // autorepeat: the press, `repeats` more presses `gapMs` apart with no
+    // release between them, then the release. Returns how many presses of the
+    // key reached the game's window (1 + repeats when the server let every
+    // repeat through; a server that drops repeats gives 1).
+    int HoldKey(unsigned long keysym, int repeats, int gapMs);
     // Asks the window to close as a window manager's close button does.
     void SendClose();
 
