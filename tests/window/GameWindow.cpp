@@ -642,25 +642,28 @@ void GameWindow::KeyUp(unsigned long keysym) {
     XFlush(display);
 }
 
-int GameWindow::HoldKey(unsigned long keysym, int repeats, int gapMs) {
+int GameWindow::HoldKey(unsigned long keysym, int repeats, double seconds) {
     KeyCode code = XKeysymToKeycode(display, keysym);
     // The test's connection listens on the game's window too (key events go to
     // every client that asks for them there): what it hears, the game hears.
     XSelectInput(gameDisplay, window, KeyPressMask);
     XSync(gameDisplay, False);
-    for (int i = 0; i <= repeats; i++) {
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XFlush(display);
-        PauseMs(gapMs);
+    KeyDown(keysym);
+    Clock::time_point deadline = After(seconds);
+    int presses = 0;
+    while (presses < 1 + repeats && Clock::now() < deadline) {
+        PauseMs(10);
+        XSync(gameDisplay, False);
+        XEvent e;
+        while (XCheckTypedWindowEvent(gameDisplay, window, KeyPress, &e))
+            presses += e.xkey.keycode == code;
     }
     KeyUp(keysym);
-    XSync(display, False);
-    XSync(gameDisplay, False);
     XSelectInput(gameDisplay, window, NoEventMask);
-    int presses = 0;
+    XSync(gameDisplay, False);
     XEvent e;
-    while (XCheckTypedWindowEvent(gameDisplay, window, KeyPress, &e))
-        presses += e.xkey.keycode == code;
+    while (XCheckTypedWindowEvent(gameDisplay, window, KeyPress, &e)) {
+    }
     return presses;
 }
 

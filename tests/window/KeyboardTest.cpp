@@ -182,16 +182,16 @@ TEST_F(KeysOnly, WholeGameToItsEndThenANewGameSpaceAndEsc) {
 }
 
 // The keyboard's own repeat while a key is held: one disc, one column. The
-// repeats come about 25 a second, as from a keyboard, over many frames.
+// repeats come over many frames.
 TEST_F(KeysOnly, HeldKeysDropOneDiscAndMoveOneColumn) {
-    const int repeats = 12;
-    ASSERT_GE(w.HoldKey(XK_Right, repeats, 40), 1 + repeats) << "the server dropped repeats";
+    const int repeats = 10;
+    ASSERT_GE(w.HoldKey(XK_Right, repeats, 10), 1 + repeats) << "the key did not repeat";
     EXPECT_TRUE(
         w.WaitFor([&](const Shot& s) { return CursorSide(s, CellX(1), CellY(5)) == Cell::Red; }, 5))
         << "the cursor disc is not on column 1";
     cursor = 1;
 
-    ASSERT_GE(w.HoldKey(XK_Down, repeats, 40), 1 + repeats) << "the server dropped repeats";
+    ASSERT_GE(w.HoldKey(XK_Down, repeats, 10), 1 + repeats) << "the key did not repeat";
     Seen seen;
     ASSERT_TRUE(w.WaitFor(
         [&](const Shot& s) {
