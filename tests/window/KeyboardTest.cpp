@@ -33,17 +33,25 @@ class KeysOnly : public ::testing::Test {
     // The column on whose top cell the cursor disc stands.
     int cursor = 0;
 
-    // Six steps left reach column 0 from wherever the disc began.
+    // The first Left puts the cursor disc on a top cell, next to the column
+    // under the pointer; more Lefts, one at a time, bring it to column 0.
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(w.StartServer(&why)) << why;
         ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
-        for (int i = 0; i < 6; i++)
-            w.TapKey(XK_Left);
-        cursor = 0;
+        w.TapKey(XK_Left);
+        cursor = -1;
         ASSERT_TRUE(w.WaitFor(
-            [&](const Shot& s) { return CursorSide(s, CellX(0), CellY(5)) == Cell::Red; }, 5))
-            << "Left does not bring the cursor disc to column 0";
+            [&](const Shot& s) {
+                for (cursor = 0; cursor < 7; cursor++)
+                    if (CursorSide(s, CellX(cursor), CellY(5)) == Cell::Red)
+                        return true;
+                return false;
+            },
+            5))
+            << "Left shows no cursor disc on a top cell";
+        while (cursor > 0)
+            ASSERT_TRUE(Step(-1)) << "Left does not bring the cursor disc to column " << cursor;
     }
 
     // What a picture shows, with the cursor disc over the top cell of `cursor`.
