@@ -21,3 +21,6 @@ void ReleaseThread(ThreadHandle handle);
 // For tests only: while true, StartThread fails as if the system had no thread
 // left (as a limit on the user's threads makes it fail), with that reason.
 extern bool threadStartFails;
+// For tests only, and on Windows only: while not 0, StartThread fails with this
+// system error code and no errno, as when the system itself refuses the thread.
+extern unsigned long threadStartSystemError;

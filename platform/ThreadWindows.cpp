@@ -14,6 +14,7 @@ struct ThreadRecord {
 };
 
 bool threadStartFails = false;
+unsigned long threadStartSystemError = 0;
 
 namespace {
 
@@ -46,6 +47,11 @@ ThreadHandle StartThread(ThreadProc proc, void* arg) {
     if (threadStartFails) {
         lastStartError = EAGAIN;
         lastSystemError = 0;
+        return nullptr;
+    }
+    if (threadStartSystemError != 0) {
+        lastStartError = 0;
+        lastSystemError = threadStartSystemError;
         return nullptr;
     }
     StartBlock* start = new StartBlock{proc, arg};

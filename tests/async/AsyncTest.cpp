@@ -134,6 +134,14 @@ void SetUpPosition(Kandrel* board, std::mt19937& rng, int discs) {
     }
 }
 
+// The worker's board keeps its cache from one move to the next, and the
+// search leaves no score there in these positions: an entry put in before a
+// hand-off shows whether the move empties it afterwards. No worker runs now.
+void FillWorkersCache() {
+    if (tempGame != nullptr)
+        tempGame->hash.Insert(PositionCode{1, 0}, 5);
+}
+
 // The shell's side of the hand-off: the flag goes up before the worker starts.
 void HandOver(Kandrel* game) {
     MoveDone = 1;
@@ -183,6 +191,7 @@ TEST_F(AsyncTest, HandOffsGiveTheWorkersMoveAndLeaveTheShellsCacheAlone) {
             int score = game->Rate();
             size_t cached = game->hash.Size();
 
+            FillWorkersCache();
             HandOver(game);
             WaitForMove();
 
@@ -336,6 +345,7 @@ TEST_F(AsyncTest, FailureToStartTheWorkerStillPlaysTheComputersMove) {
         game->Move(column);
         Position before = Snapshot(*game);
         size_t cached = game->hash.Size();
+        FillWorkersCache();
         HandOver(game);
         EXPECT_EQ(MoveDone.load(std::memory_order_acquire), 0);
         Position after = Snapshot(*game);
@@ -416,9 +426,12 @@ TEST_F(AsyncTest, FailureToStartTheWorkerGivesTheWorkersColumn) {
     CountFailedStartLines(testing::internal::GetCapturedStderr());
 }
 
-// A full board handed over: the worker plays nothing, copies it back unchanged
-// and still clears the flag.
+// A full board handed over: the worker plays nothing, copies it back unchanged,
+// still empties its cache and clears the flag.
 TEST_F(AsyncTest, FullBoardComesBackUnchanged) {
+    game->Move(3); // a move first, so that the worker's board is there to fill
+    HandOver(game);
+    WaitForMove();
     for (int x = 0; x < 7; x++) {
         for (int y = 0; y < 6; y++) {
             game->field[x][y] = (x + y) % 2 == 0 ? 1 : -1;
@@ -426,6 +439,7 @@ TEST_F(AsyncTest, FullBoardComesBackUnchanged) {
     }
     game->player = 1; // 21 discs each: red to move
     Position before = Snapshot(*game);
+    FillWorkersCache();
     HandOver(game);
     WaitForMove();
     EXPECT_TRUE(Snapshot(*game) == before);

@@ -59,44 +59,14 @@ int WrongPixels(BITMAP* big, BITMAP* plain, int k) {
     return wrong;
 }
 
-// Each row draws the same frame at scale 1 and at scale k, the pointer on the
+// Each step draws the same frame at scale 1 and at scale k, the pointer on the
 // same game pixel (on its last screen pixel at scale k, where a rounding
 // division would be one off); the enlarged page must hold every pixel of the
-// plain frame as a k x k square, nothing else.
-TEST_F(Scaled, FrameIsThePlainFrameWithEveryPixelASquare) {
-    struct Case {
-        int k;
-        int gameover; // the overlay and its message as well
-        int x, y;     // the pointer, in game pixels
-    } cases[] = {{2, 0, 300, 300}, {3, 1, 441, 119}, {2, 3, 559, 479}, {4, 0, 0, 0}};
-    game->field[3][0] = 1;
-    game->field[2][0] = -1;
-    game->field[3][1] = 1;
-    new Particle(200, 200, 0.0f, 0.0, 1.0, makecol(0, 255, 0));
-    BITMAP* temp = create_bitmap(560, 480);
-    clear_to_color(temp, makecol(255, 255, 255));
-    BITMAP* plain = create_bitmap(560, 480);
-    BITMAP* small = create_bitmap(560, 480);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "scale " << c.k << ", game over " << c.gameover);
-        gameover = c.gameover;
-        DrawPlainFrame(plain, game, temp, c.x, c.y);
-
-        BITMAP* big = create_bitmap(560 * c.k, 480 * c.k);
-        ForgetShownPages();
-        DrawScaledFrame(big, small, c.k, game, temp, c.x, c.y);
-        EXPECT_EQ(WrongPixels(big, plain, c.k), 0);
-        destroy_bitmap(big);
-    }
-    destroy_bitmap(small);
-    destroy_bitmap(plain);
-    destroy_bitmap(temp);
-}
-
-// A frame writes into its page only the rows that the page does not show
-// already. The page holds the frame from two frames before, not the last one,
-// and a page it has never written into holds nothing known: each step's page
-// must still be exactly the plain frame enlarged.
+// plain frame as a k x k square, nothing else. A frame writes into its page
+// only the rows that the page does not show already. The page holds the frame
+// from two frames before, not the last one, and a page it has never written
+// into holds nothing known: each step's page must still be exactly the plain
+// frame enlarged.
 TEST_F(Scaled, EachPageShowsItsFrameWhateverItHeldBefore) {
     struct Step {
         int page;     // 0, 1, or 2 for a third bitmap put in as page 0
@@ -112,12 +82,19 @@ TEST_F(Scaled, EachPageShowsItsFrameWhateverItHeldBefore) {
         {1, 0, 1, 400, 30},  // taken back, and the result's overlay
         {2, 0, 1, 400, 30},  // another bitmap as page 0: none of it is known
         {1, 0, 0, 0, 479},
+        {0, 1, 3, 559, 479}, // another result's message, the pointer on the last pixel
+        {1, 1, 0, 441, 119},
+        {0, 0, 1, 0, 0},
     };
+    // Discs of both colours and a spark that stays put, in every step.
+    game->field[2][0] = -1;
+    game->field[3][1] = 1;
+    new Particle(200, 200, 0.0f, 0.0, 100.0, makecol(0, 255, 0));
     BITMAP* temp = create_bitmap(560, 480);
     clear_to_color(temp, makecol(255, 255, 255));
     BITMAP* plain = create_bitmap(560, 480);
     BITMAP* small = create_bitmap(560, 480);
-    for (int k : {2, 3}) {
+    for (int k : {2, 3, 4}) {
         BITMAP* pages[3];
         for (BITMAP*& p : pages) {
             p = create_bitmap(560 * k, 480 * k);

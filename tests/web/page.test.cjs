@@ -107,6 +107,20 @@ async function waitForBoard(page, done, what, ms = 10000) {
   assert.fail(`${what}: the canvas shows ${JSON.stringify(board)}`);
 }
 
+// Waits until pixel (x, y) of the canvas is `rgb`: a spark drawn over it
+// changes it for a moment.
+async function waitForPixel(page, x, y, rgb, what, ms = 10000) {
+  const end = Date.now() + ms;
+  let seen;
+  while (Date.now() < end) {
+    seen = await pixel(page, x, y);
+    if (seen.every((value, i) => value === rgb[i]))
+      return;
+    await sleep(10);
+  }
+  assert.fail(`${what}: pixel (${x}, ${y}) is ${JSON.stringify(seen)}, not ${JSON.stringify(rgb)}`);
+}
+
 const discs = board => board.flat().filter(c => c !== 0).length;
 const empty = board => discs(board) === 0;
 
@@ -216,8 +230,7 @@ test('red wins by mouse clicks; every reply is the engine\'s; the next click sta
     // Each reply's thread ran on a worker from the pool: none had to be made.
     assert.equal(await workers(page), pool);
     // "Rot gewinnt!" in red at the centre, over the board washed out toward white.
-    await sleep(100);
-    assert.deepEqual(await pixel(page, 120, 300), [200, 200, 200]);
+    await waitForPixel(page, 120, 300, [200, 200, 200], 'the washed-out board');
     const text = await page.evaluate(() => {
       const d = document.getElementById('screen').getContext('2d')
         .getImageData(280, 240, 96, 8).data;
@@ -258,14 +271,34 @@ test('the keys play as on the desktop: 1 to 7, the keypad, the arrows and Enter'
   // The arrows leave the cursor disc on a top cell, where readBoard would take
   // it for a disc: these few moves never reach the top row, so it is left out.
   const low = board => board.map(cells => cells.slice(0, 5));
+  // The column whose top cell the cursor disc stands on; unknown (-1) until
+  // the first arrow puts it there.
+  let cursor = -1;
+  // The game takes one step of the arrows a frame, and two arrows that reach
+  // it between two frames make one step: each arrow waits until a frame drawn
+  // after it shows the cursor disc on the column it steps to (at an edge, the
+  // same column).
+  const arrow = async key => {
+    const frame = await page.evaluate(() => shown.copied);
+    await page.keyboard.press(key);
+    const step = key === 'ArrowLeft' ? -1 : 1;
+    const to = cursor < 0 ? -1 : Math.min(6, Math.max(0, cursor + step));
+    const board = await waitForBoard(page, b => {
+      const on = b.findIndex(cells => cells[5] === 1);
+      return on >= 0 && (to < 0 || on === to);
+    }, `${key} to column ${to}`);
+    await page.waitForFunction(frame => shown.copied >= frame + 2, frame);
+    cursor = board.findIndex(cells => cells[5] === 1);
+  };
   const play = async (keys, column) => {
     // A key's sparks cover the disc it dropped for a moment: wait until all are seen.
     const before = low(await waitForBoard(page, b => discs(low(b)) === played.length,
       'the discs so far'));
-    // Apart by more than a frame: the game takes one step of the arrows a frame.
     for (const key of keys) {
-      await page.keyboard.press(key);
-      await sleep(50);
+      if (key === 'ArrowLeft' || key === 'ArrowRight')
+        await arrow(key);
+      else
+        await page.keyboard.press(key);
     }
     const after = low(await waitForBoard(page, b => discs(low(b)) === played.length + 2,
       `keys ${keys}`));
@@ -283,6 +316,26 @@ test('the keys play as on the desktop: 1 to 7, the keypad, the arrows and Enter'
   await play([...Array(7).fill('ArrowLeft'), 'ArrowRight', 'ArrowRight', 'Enter'], 2);
   await play(['ArrowRight', 'ArrowDown'], 3);
   assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a held key reaches the game once: the page keeps the browser\'s repeats', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context);
+  await page.evaluate(() => {
+    window.repeats = 0;
+    addEventListener('keydown', event => { window.repeats += event.repeat; }, true);
+  });
+  // The count of events the page has written into the program's input ring.
+  const written = () => page.evaluate(() => Atomics.load(input.ring, 0));
+  const before = await written();
+  for (let i = 0; i <= 10; i++)
+    await page.keyboard.down('Digit4'); // all but the first are repeats
+  await page.keyboard.up('Digit4');
+  assert.equal(await page.evaluate(() => window.repeats), 10, 'the browser\'s repeats');
+  assert.equal(await written() - before, 2, 'a press and a release');
+  const board = await waitForBoard(page, b => discs(b) === 2, 'red in column 3 and the reply');
+  assert.equal(board[3][0], 1);
   await context.close();
 });
 
@@ -305,7 +358,9 @@ test('Esc ends the game and the page offers to start again', async () => {
   const button = page.getByRole('button', { name: 'Play again' });
   await button.waitFor();
   assert.match(await page.locator('#message').textContent(), /The game has ended/);
-  await button.click();
+  // The ended page still shows frames of an empty board: only a new load
+  // tells that the click started a new game.
+  await Promise.all([page.waitForEvent('load', { timeout: 5000 }), button.click()]);
   await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
   assert.ok(empty(await readBoard(page)));
   assert.deepEqual(page.errors, []);

@@ -644,6 +644,31 @@ void GameWindow::KeyUp(unsigned long keysym) {
     XFlush(display);
 }
 
+int GameWindow::HoldKey(unsigned long keysym, int repeats, double seconds) {
+    KeyCode code = XKeysymToKeycode(display, keysym);
+    // The test's connection listens on the game's window too (key events go to
+    // every client that asks for them there): what it hears, the game hears.
+    XSelectInput(gameDisplay, window, KeyPressMask);
+    XSync(gameDisplay, False);
+    KeyDown(keysym);
+    Clock::time_point deadline = After(seconds);
+    int presses = 0;
+    while (presses < 1 + repeats && Clock::now() < deadline) {
+        PauseMs(10);
+        XSync(gameDisplay, False);
+        XEvent e;
+        while (XCheckTypedWindowEvent(gameDisplay, window, KeyPress, &e))
+            presses += e.xkey.keycode == code;
+    }
+    KeyUp(keysym);
+    XSelectInput(gameDisplay, window, NoEventMask);
+    XSync(gameDisplay, False);
+    XEvent e;
+    while (XCheckTypedWindowEvent(gameDisplay, window, KeyPress, &e)) {
+    }
+    return presses;
+}
+
 void GameWindow::TapKey(unsigned long keysym, int holdMs) {
     KeyDown(keysym);
     if (holdMs > 0)

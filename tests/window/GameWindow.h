@@ -87,6 +87,12 @@ class GameWindow {
     void TapKey(unsigned long keysym, int holdMs = 80);
     void KeyDown(unsigned long keysym);
     void KeyUp(unsigned long keysym);
+    // Holds keysym down until the server's own autorepeat has sent `repeats`
+    // repeats of it to the game's window, or `seconds` have passed; then lets
+    // it go. Returns how many presses of the key reached the window: 1 on a
+    // server without autorepeat. (The server drops a press that XTest sends
+    // for a key already down, so the repeats cannot be sent from here.)
+    int HoldKey(unsigned long keysym, int repeats, double seconds);
     // Asks the window to close as a window manager's close button does.
     void SendClose();
 

@@ -33,17 +33,25 @@ class KeysOnly : public ::testing::Test {
     // The column on whose top cell the cursor disc stands.
     int cursor = 0;
 
-    // Six steps left reach column 0 from wherever the disc began.
+    // The first Left puts the cursor disc on a top cell, next to the column
+    // under the pointer; more Lefts, one at a time, bring it to column 0.
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(w.StartServer(&why)) << why;
         ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
-        for (int i = 0; i < 6; i++)
-            w.TapKey(XK_Left);
-        cursor = 0;
+        w.TapKey(XK_Left);
+        cursor = -1;
         ASSERT_TRUE(w.WaitFor(
-            [&](const Shot& s) { return CursorSide(s, CellX(0), CellY(5)) == Cell::Red; }, 5))
-            << "Left does not bring the cursor disc to column 0";
+            [&](const Shot& s) {
+                for (cursor = 0; cursor < 7; cursor++)
+                    if (CursorSide(s, CellX(cursor), CellY(5)) == Cell::Red)
+                        return true;
+                return false;
+            },
+            5))
+            << "Left shows no cursor disc on a top cell";
+        while (cursor > 0)
+            ASSERT_TRUE(Step(-1)) << "Left does not bring the cursor disc to column " << cursor;
     }
 
     // What a picture shows, with the cursor disc over the top cell of `cursor`.
@@ -71,22 +79,32 @@ class KeysOnly : public ::testing::Test {
         return w.WaitFor([&](const Shot& s) { return Read(s, seen); }, seconds);
     }
 
-    void Key(Keying how, int column) {
+    // One arrow, and the wait until the cursor disc stands on the next column:
+    // the game takes one step a frame, so an arrow sent before the frame has
+    // taken the one before would merge with it.
+    bool Step(int step) {
+        w.TapKey(step < 0 ? XK_Left : XK_Right);
+        cursor += step;
+        return w.WaitFor(
+            [&](const Shot& s) { return CursorSide(s, CellX(cursor), CellY(5)) == Cell::Red; }, 5);
+    }
+
+    bool Key(Keying how, int column) {
         if (how == Keying::MainRow) {
             w.TapKey(XK_1 + column);
-            return;
+            return true;
         }
         if (how == Keying::Keypad) {
             w.TapKey(XK_KP_1 + column);
-            return;
+            return true;
         }
-        for (; cursor < column; cursor++)
-            w.TapKey(XK_Right);
-        for (; cursor > column; cursor--)
-            w.TapKey(XK_Left);
+        while (cursor != column)
+            if (!Step(cursor < column ? 1 : -1))
+                return false;
         w.TapKey(how == Keying::ArrowsDown    ? XK_Down
                  : how == Keying::ArrowsEnter ? XK_Return
                                               : XK_KP_Enter);
+        return true;
     }
 
     // Keys a move into column and waits until the computer has answered it,
@@ -94,7 +112,10 @@ class KeysOnly : public ::testing::Test {
     // waited on until the washed-out picture shows.
     bool Move(Keying how, int column, const Seen& before, Seen* after) {
         int discs = 42 - before.board.Count(Cell::Empty);
-        Key(how, column);
+        if (!Key(how, column)) {
+            ADD_FAILURE() << "the cursor disc does not reach column " << cursor;
+            return false;
+        }
         return w.WaitFor(
             [&](const Shot& s) {
                 if (!Read(s, after))
@@ -168,19 +189,17 @@ TEST_F(KeysOnly, WholeGameToItsEndThenANewGameSpaceAndEsc) {
     ExpectCleanExit(w);
 }
 
-// The keyboard's own repeat while a key is held: one disc, one column.
+// The keyboard's own repeat while a key is held: one disc, one column. The
+// repeats come over many frames.
 TEST_F(KeysOnly, HeldKeysDropOneDiscAndMoveOneColumn) {
-    w.KeyDown(XK_Right);
-    PauseMs(1500);
-    w.KeyUp(XK_Right);
+    const int repeats = 10;
+    ASSERT_GE(w.HoldKey(XK_Right, repeats, 10), 1 + repeats) << "the key did not repeat";
     EXPECT_TRUE(
         w.WaitFor([&](const Shot& s) { return CursorSide(s, CellX(1), CellY(5)) == Cell::Red; }, 5))
         << "the cursor disc is not on column 1";
     cursor = 1;
 
-    w.KeyDown(XK_Down);
-    PauseMs(1500);
-    w.KeyUp(XK_Down);
+    ASSERT_GE(w.HoldKey(XK_Down, repeats, 10), 1 + repeats) << "the key did not repeat";
     Seen seen;
     ASSERT_TRUE(w.WaitFor(
         [&](const Shot& s) {
@@ -197,8 +216,7 @@ TEST_F(KeysOnly, TrailFollowsTheCursorDisc) {
     EXPECT_TRUE(w.WaitFor(
         [](const Shot& s) { return ParticlePixels(s, CellX(0), CellY(5), 18, 60) > 0; }, 3))
         << "no trail around the cursor disc on column 0";
-    w.TapKey(XK_Right);
-    w.TapKey(XK_Right);
+    ASSERT_TRUE(Step(1) && Step(1)) << "the cursor disc does not reach column " << cursor;
     EXPECT_TRUE(w.WaitFor(
         [](const Shot& s) { return ParticlePixels(s, CellX(2), CellY(5), 18, 60) > 0; }, 3))
         << "no trail around the cursor disc on column 2";
