@@ -477,6 +477,31 @@ int Proof(Kandrel* game) {
 
 namespace {
 
+// What the desktop was last told of the game (DesktopGameChanged).
+struct ToldGame {
+    BoardView view;
+    bool thinking;
+    int result;
+};
+bool toldAny = false;
+ToldGame told;
+
+// Tells the desktop what the game looks like now, when that differs from
+// what it was told last. The board is read under the lock, as a frame reads it.
+void TellGame(Kandrel* game) {
+    ToldGame now{ReadBoard(game), !doneProof, gameover};
+    bool same = toldAny && now.view.player == told.view.player && now.thinking == told.thinking &&
+                now.result == told.result &&
+                std::equal(&now.view.field[0][0], &now.view.field[0][0] + columns * rows,
+                           &told.view.field[0][0]);
+    if (same)
+        return;
+    told = now;
+    toldAny = true;
+    DesktopGameChanged(now.view.field, now.view.player, now.thinking, now.result,
+                       now.result != 0 ? text[(now.result + 1) / 2] : nullptr);
+}
+
 // A place in the window's screen pixels, in the game's own.
 Point InPicture(int x, int y) {
     return Point{x / scale, y / scale};
@@ -545,6 +570,7 @@ bool PlayDrop(Kandrel* game, int& last, int column, int* row) {
         if (gameover != 0)
             return true;
     }
+    TellGame(game); // the computer's reply, when it came since, is told first
     if (gameover != 0) {
         gameover = 0;
         game->Clear();
@@ -606,8 +632,10 @@ void TakeBack(Kandrel* game, int last) {
             return;
     }
     WaitForSpaceRelease();
-    if (!thinking)
+    if (!thinking) {
+        TellGame(game); // a reply that came within this frame, before it goes
         game->Undo(last);
+    }
 }
 
 bool EscPressed() {
@@ -626,4 +654,5 @@ void TurnFlow(Kandrel* game, int& mouse, int& last) {
     if (check)
         CheckResult(game);
     TakeBack(game, last);
+    TellGame(game);
 }
