@@ -132,10 +132,45 @@ bool BoardIsFull(Kandrel* game) {
     return true;
 }
 
+// What the desktop was last told of the game (DesktopGameChanged).
+struct ToldGame {
+    int field[columns][rows];
+    int player;
+    bool thinking; // the computer's move is still to come
+    int result;    // gameover
+};
+bool toldAny = false;
+ToldGame told;
+
+// Tells the desktop what the game looks like now, when that differs from what
+// it was told last. Only while the board is the shell's: while the computer
+// thinks, its worker may be writing into it, and its reply is told once in.
+// No lock then: the worker has let go of the board, and the acquire load of
+// MoveDone shows what it wrote (the tests hold the lock during a turn flow).
+void TellGame(Kandrel* game) {
+    if (MoveDone.load(std::memory_order_acquire) != 0)
+        return;
+    ToldGame now;
+    std::copy(&game->field[0][0], &game->field[0][0] + columns * rows, &now.field[0][0]);
+    now.player = game->player;
+    now.thinking = !doneProof;
+    now.result = gameover;
+    bool same = toldAny && now.player == told.player && now.thinking == told.thinking &&
+                now.result == told.result &&
+                std::equal(&now.field[0][0], &now.field[0][0] + columns * rows, &told.field[0][0]);
+    if (same)
+        return;
+    told = now;
+    toldAny = true;
+    DesktopGameChanged(now.field, now.player, now.thinking, now.result,
+                       now.result != 0 ? text[(now.result + 1) / 2] : nullptr);
+}
+
 // The computer takes the board: both flags are set before the worker starts,
 // so its clearing of MoveDone can never be followed by a late setting here.
 void HandOver(Kandrel* game) {
     doneProof = false;
+    TellGame(game); // the player's disc, before the board is the computer's
     MoveDone.store(1, std::memory_order_relaxed);
     Kandrel::DoAsync(game);
 }
@@ -476,31 +511,6 @@ int Proof(Kandrel* game) {
 }
 
 namespace {
-
-// What the desktop was last told of the game (DesktopGameChanged).
-struct ToldGame {
-    BoardView view;
-    bool thinking;
-    int result;
-};
-bool toldAny = false;
-ToldGame told;
-
-// Tells the desktop what the game looks like now, when that differs from
-// what it was told last. The board is read under the lock, as a frame reads it.
-void TellGame(Kandrel* game) {
-    ToldGame now{ReadBoard(game), !doneProof, gameover};
-    bool same = toldAny && now.view.player == told.view.player && now.thinking == told.thinking &&
-                now.result == told.result &&
-                std::equal(&now.view.field[0][0], &now.view.field[0][0] + columns * rows,
-                           &told.view.field[0][0]);
-    if (same)
-        return;
-    told = now;
-    toldAny = true;
-    DesktopGameChanged(now.view.field, now.view.player, now.thinking, now.result,
-                       now.result != 0 ? text[(now.result + 1) / 2] : nullptr);
-}
 
 // A place in the window's screen pixels, in the game's own.
 Point InPicture(int x, int y) {

@@ -38,10 +38,11 @@ const char* DesktopNoDisplay();
 // and the result (0 while the game runs, 1 red won, -1 blue won, 3 a draw) with
 // the game's own message for it (null while the game runs; the string lives as
 // long as the program). Called by the turn flow, on the game's thread, before
-// each change it makes to the board and once at the end of every frame, so
-// that two states told one after the other differ by at most one disc dropped
-// or taken back by the player, the computer's reply, or a new game. The
-// browser's page speaks it to a screen reader; elsewhere it does nothing.
+// each change it makes to the board, as it hands the board to the computer,
+// and at the end of every frame, but never while the computer has the board:
+// two states told one after the other differ by one disc dropped or taken back
+// by the player, the computer's reply, or a new game. The browser's page says
+// it to a screen reader; elsewhere it does nothing.
 void DesktopGameChanged(const int field[7][6], int player, bool thinking, int result,
                         const char* message);
 // Last thing in main, after everything is freed; main then returns status. When

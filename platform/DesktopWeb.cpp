@@ -52,6 +52,9 @@ void DesktopGameChanged(const int field[7][6], int player, bool thinking, int re
     for (int x = 0; x < 7; x++)
         for (int y = 0; y < 6; y++)
             column[x] |= (field[x][y] == 1 ? 1 : field[x][y] == -1 ? 2 : 0) << (2 * y);
+// The page's code names the arguments $0, $1, ... as Emscripten asks.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
     MAIN_THREAD_ASYNC_EM_ASM(
         {
             if (Module.kandrelGame)
@@ -60,6 +63,7 @@ void DesktopGameChanged(const int field[7][6], int player, bool thinking, int re
         },
         column[0], column[1], column[2], column[3], column[4], column[5], column[6], player,
         thinking, result, message);
+#pragma clang diagnostic pop
 }
 
 void DesktopFailure(const char* line) {
