@@ -92,6 +92,10 @@ async function openGame(options = {}) {
     };
   });
   await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
+  // The cursor disc starts at the board's centre, over discs that canvasBoard
+  // reads: the pointer takes it to the top edge, which no reading reaches.
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + 1);
   page.errors = errors;
   return page;
 }
