@@ -194,32 +194,25 @@ test('a whole game by the number keys is heard move by move, as the canvas shows
     await page.context().close();
   });
 
-test('B reads the whole board out, column by column from the bottom up', async () => {
+test('a full column says why its key does nothing; B reads the board out', async () => {
   const page = await openGame();
+  assert.equal(await page.getByRole('application', { name: /^Kandrel board/ }).count(), 1);
   assert.ok(!(await page.evaluate(() => Module.kandrelKeys.includes('KeyB'))),
     'the game does not use B');
-  const reply = nativeReply([2]);
-  await pressAndHear(page, 'Digit3', 2);
-  const board = emptyBoard();
-  drop(board, 2, 1);
-  drop(board, reply, -1);
-  await seeBoard(page, board, 'red in column 3 and the reply');
-  const expected = board.map((column, x) => {
-    const discs = column.filter(c => c).map(c => (c === 1 ? 'red' : 'blue'));
-    return `Column ${x + 1}: ${discs.join(', ') || 'empty'}.`;
-  });
-  assert.deepEqual(await pressAndHear(page, 'KeyB', 1), [`${expected.join(' ')} Your turn.`]);
-  await page.context().close();
-});
-
-test('a column key that does nothing says why: the column is full', async () => {
-  const page = await openGame();
   // Red's four discs and the engine's replies fill column 4 without a four.
   for (let i = 0; i < 4; i++)
     await pressAndHear(page, 'Digit4', 2);
   const game = await page.evaluate(() => window.told.at(-1));
   assert.ok(game.field[3].every(c => c !== 0) && game.result === 0, JSON.stringify(game));
   assert.deepEqual(await pressAndHear(page, 'Digit4', 1), ['Column 4 is full.']);
+  // The reading, of the board that the canvas shows: each column bottom up.
+  const board = game.field;
+  await seeBoard(page, board, 'the full column');
+  const expected = board.map((column, x) => {
+    const discs = column.filter(c => c).map(c => (c === 1 ? 'red' : 'blue'));
+    return `Column ${x + 1}: ${discs.join(', ') || 'empty'}.`;
+  });
+  assert.deepEqual(await pressAndHear(page, 'KeyB', 1), [`${expected.join(' ')} Your turn.`]);
   await page.context().close();
 });
 
