@@ -10,8 +10,6 @@
 #include "Pace.h"
 #include "TurnFlow.h"
 
-const char* text[3] = {"Blau gewinnt!", "Rot gewinnt!", "Unentschieden!"};
-
 int White() {
     return makecol(255, 255, 255);
 }

@@ -8,9 +8,6 @@
 
 #include "Kandrel.h"
 
-// The result messages, picked by text[(gameover + 1) / 2].
-extern const char* text[3];
-
 // The grid's and the text's colour, and the overlay's that washes a finished
 // board out.
 int White();

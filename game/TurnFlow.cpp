@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cassert>
 
 #include "Clock.h"
@@ -12,6 +13,7 @@
 #include "InputLatch.h"
 
 int gameover = 0;
+const char* text[3] = {"Blau gewinnt!", "Rot gewinnt!", "Unentschieden!"};
 bool doneProof = true;
 
 namespace {
@@ -27,10 +29,48 @@ bool BoardIsFull(Kandrel* game) {
     return true;
 }
 
+// What the desktop was last told of the game (DesktopGameChanged).
+struct ToldGame {
+    int field[columns][rows];
+    int player;
+    bool thinking; // the computer's move is still to come
+    int result;    // gameover
+};
+bool toldAny = false;
+ToldGame told;
+
+// Tells the desktop what the game looks like now, when that differs from what
+// it was told last. It is called before every change the turn flow makes and
+// at the end of the flow, so two states told one after the other differ by one
+// step: a disc, the computer's reply, a take-back or a new game. Only while the
+// board is the shell's: while the computer thinks, its worker may be writing
+// into it, and its reply is told once in. No lock then: the worker has let go
+// of the board, and the acquire load of MoveDone shows what it wrote (the
+// tests hold the lock during a turn flow).
+void TellGame(Kandrel* game) {
+    if (MoveDone.load(std::memory_order_acquire) != 0)
+        return;
+    ToldGame now;
+    std::copy(&game->field[0][0], &game->field[0][0] + columns * rows, &now.field[0][0]);
+    now.player = game->player;
+    now.thinking = !doneProof;
+    now.result = gameover;
+    bool same = toldAny && now.player == told.player && now.thinking == told.thinking &&
+                now.result == told.result &&
+                std::equal(&now.field[0][0], &now.field[0][0] + columns * rows, &told.field[0][0]);
+    if (same)
+        return;
+    told = now;
+    toldAny = true;
+    DesktopGameChanged(now.field, now.player, now.thinking, now.result,
+                       now.result != 0 ? text[(now.result + 1) / 2] : nullptr);
+}
+
 // The computer takes the board: both flags are set before the worker starts,
 // so its clearing of MoveDone can never be followed by a late setting here.
 void HandOver(Kandrel* game) {
     doneProof = false;
+    TellGame(game); // the player's disc, before the board is the computer's
     MoveDone.store(1, std::memory_order_relaxed);
     Kandrel::DoAsync(game);
 }
@@ -54,6 +94,7 @@ bool PlayDrop(Kandrel* game, int& last, int column, int* row) {
         if (gameover != 0)
             return true;
     }
+    TellGame(game); // the computer's reply, when it came since, is told first
     if (gameover != 0) {
         gameover = 0;
         game->Clear();
@@ -119,8 +160,10 @@ void TakeBack(Kandrel* game, int last) {
             return;
     }
     WaitForSpaceRelease();
-    if (!thinking)
+    if (!thinking) {
+        TellGame(game); // a reply that came within this frame, before it goes
         game->Undo(last);
+    }
 }
 
 // The arrows come first, so that Enter in the same frame drops where they point.
@@ -134,4 +177,5 @@ void TurnFlow(Kandrel* game, int& mouse, int& last) {
     if (check)
         CheckResult(game);
     TakeBack(game, last);
+    TellGame(game);
 }

@@ -10,6 +10,8 @@
 
 // 0 while a game runs, 1 red has won, -1 blue has won, 3 a draw.
 extern int gameover;
+// The result messages, picked by text[(gameover + 1) / 2].
+extern const char* text[3];
 // False from the hand-off to the computer until the result of its move is checked.
 extern bool doneProof;
 // One step of the wait for Space to be let go; sleeps 1 ms so the wait does

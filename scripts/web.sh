@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game for the browser and leaves the page in build-web/:
-# index.html, page.js, the icon kandrel.svg, kandrel.js, kandrel.worker.js,
+# index.html, page.js, announce.js, the icon kandrel.svg, kandrel.js, kandrel.worker.js,
 # kandrel.wasm and SHA256SUMS for them. Then plays it in headless Chromium (tests/web/).
 # Everything it makes lives in build-web/; run again, it reuses the Allegro it
 # built before.
@@ -13,7 +13,7 @@
 #     built with Debian's Emscripten into build-web/deps, with a pkg-config
 #     file so that the game's CMake finds it as on Linux.
 #  2. The game with web/emscripten.cmake (web/Web.cmake has its link options).
-#  3. The page: web/index.html, web/page.js and the game's icon beside the
+#  3. The page: web/index.html, web/page.js, web/announce.js and the game's icon beside the
 #     program.
 #  4. The tests: Debian's Chromium driven by playwright-core (tests/web/),
 #     against the engine's own replies from a native helper built in build/.
@@ -92,8 +92,8 @@ cmake --build "$out/project" -j "$jobs" --target kandrel
 took "$start" "the game"
 
 echo "=== the page"
-site=(index.html page.js kandrel.svg kandrel.js kandrel.worker.js kandrel.wasm)
-cp web/index.html web/page.js game/kandrel.svg "$out/"
+site=(index.html page.js announce.js kandrel.svg kandrel.js kandrel.worker.js kandrel.wasm)
+cp web/index.html web/page.js web/announce.js game/kandrel.svg "$out/"
 cp "$out/project/game/kandrel.js" "$out/project/game/kandrel.worker.js" \
     "$out/project/game/kandrel.wasm" "$out/"
 (cd "$out" && sha256sum "${site[@]}" >SHA256SUMS)
@@ -122,6 +122,6 @@ mkdir -p "$npm"
 cp tests/web/package.json tests/web/package-lock.json "$npm/"
 (cd "$npm" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 KANDREL_SITE=$out KANDREL_ENGINE_REPLY=$root/build/tests/web/engine_reply \
-    NODE_PATH=$npm/node_modules node --test tests/web/page.test.cjs
+    NODE_PATH=$npm/node_modules node --test tests/web/page.test.cjs tests/web/speech.test.cjs
 took "$start" "the page's tests"
 echo "Wrote the page to $out"

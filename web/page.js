@@ -29,16 +29,40 @@ function say(lines, button, action) {
 
 // --- Size: whole device pixels per game pixel where the window has room ---
 
-function fit() {
+// The help (index.html) sits beside the board where the window has room for
+// both at the board's full size; else it takes one line above the board, and
+// lies over the board's upper edge when that line would cost the board a step
+// of size. In CSS pixels: the help's width beside, with its margin, and the line.
+const HELP_BESIDE = 240, HELP_LINE = 32;
+const layout = document.querySelector('main');
+
+// The canvas's scale in a room of width x height CSS pixels, and how many
+// whole device pixels each game pixel gets (0: less than one).
+function scaleFor(width, height) {
   const ratio = window.devicePixelRatio || 1;
-  const whole = Math.floor(Math.min(innerWidth * ratio / canvas.width,
-                                    innerHeight * ratio / canvas.height));
-  let scale = whole / ratio;
+  const whole = Math.floor(Math.min(width * ratio / canvas.width,
+                                    height * ratio / canvas.height));
   if (whole < 1) // not even one device pixel each: smaller, smoothly
-    scale = Math.min(innerWidth / canvas.width, innerHeight / canvas.height);
-  canvas.classList.toggle('smooth', whole < 1);
-  canvas.style.width = canvas.width * scale + 'px';
-  canvas.style.height = canvas.height * scale + 'px';
+    return { whole: 0, scale: Math.min(width / canvas.width, height / canvas.height) };
+  return { whole, scale: whole / ratio };
+}
+
+function fit() {
+  let size = scaleFor(innerWidth, innerHeight);
+  let help = 'beside';
+  if (innerWidth - canvas.width * size.scale < HELP_BESIDE) {
+    const below = scaleFor(innerWidth, innerHeight - HELP_LINE);
+    help = size.whole > 0 && below.whole < size.whole ? 'over' : 'above';
+    if (help === 'above')
+      size = below;
+  }
+  if (!layout.classList.contains(help)) {
+    layout.className = help;
+    document.getElementById('how').open = help === 'beside';
+  }
+  canvas.classList.toggle('smooth', size.whole < 1);
+  canvas.style.width = canvas.width * size.scale + 'px';
+  canvas.style.height = canvas.height * size.scale + 'px';
 }
 addEventListener('resize', fit);
 fit();
@@ -156,8 +180,8 @@ canvas.addEventListener('contextmenu', event => event.preventDefault());
 const held = new Set();
 addEventListener('keydown', event => {
   const index = (Module.kandrelKeys || []).indexOf(event.code);
-  if (index < 0 || !message.hidden)
-    return;
+  if (index < 0 || !message.hidden || event.target.closest?.('#help'))
+    return; // a key on the help's own control does that control's work
   event.preventDefault();
   if (held.has(index))
     return;
