@@ -5,8 +5,11 @@
 # Then unpacks it into a temporary folder (it is never installed here) and
 # plays one move with the unpacked program on a private Xvfb. BUILD_DIR picks
 # the build directory that holds the window test harness (build).
+# Usage: tests/package/check.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib/options.sh
+read_options "$@"
 build=${BUILD_DIR:-build}
 # The checking tools; /usr/bin/python3 because python3-debian belongs to Debian's Python.
 scripts/install-deps.sh lintian devscripts appstream man-db python3-debian
