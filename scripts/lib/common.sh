@@ -48,7 +48,7 @@ allegro_key() {
 # scripts/allegro-source.sh into the folder $1 with the patches "${@:4}";
 # the function $2 configures it (called with the source folder and the build
 # folder; its output goes to the log $1/build.log); $3 is the pkg-config
-# template, whose @PREFIX@ becomes $deps.
+# template, whose @PREFIX@ becomes $deps and @VERSION@ Allegro's version.
 #   build_allegro FOLDER CONFIGURE PC_TEMPLATE PATCH...
 build_allegro() {
     local dir=$1 configure=$2 pc=$3 src
@@ -61,5 +61,6 @@ build_allegro() {
         { tail -n 30 "$dir/build.log"; exit 1; }
     cmake --install "$dir/build" >>"$dir/build.log"
     mkdir -p "$deps/lib/pkgconfig"
-    sed "s|@PREFIX@|$deps|" "$pc" >"$deps/lib/pkgconfig/allegro.pc"
+    sed -e "s|@PREFIX@|$deps|" -e "s|@VERSION@|$allegro_version|" "$pc" \
+        >"$deps/lib/pkgconfig/allegro.pc"
 }
