@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and starts it.
 # Usage: scripts/play.sh
+# Leaves the build in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/options.sh

@@ -6,6 +6,8 @@
 # the Windows build, the page for the browser, and the check that all three
 # are reproducible.
 # Usage: scripts/test.sh
+# Leaves build/, build-asan/, build-tsan/, build-deb/, dist/, build-windows/,
+# build-web/ and build-reproducible/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/options.sh

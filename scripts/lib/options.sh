@@ -7,9 +7,14 @@
 # The usage is the script's header comment: its first comment block, which
 # holds a "Usage:" line and says what the script leaves behind.
 
-# Prints the header comment of the running script ($0), without the "# ".
+# Prints the header comment of the running script ($0), without the "# ",
+# its "Usage:" line (and the indented lines right below it) first.
 usage() {
-    sed -n '2,${/^#/!q;s/^# \{0,1\}//p}' "$0"
+    sed -n '2,${/^#/!q;s/^# \{0,1\}//p}' "$0" | awk '
+        /^Usage: / { print; below = 1; next }
+        below && /^  / { print; next }
+        { below = 0; rest = rest $0 "\n" }
+        END { printf "%s", rest }'
 }
 
 # Answers -h or --help anywhere among "$@" with the usage and status 0, and

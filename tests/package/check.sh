@@ -6,6 +6,7 @@
 # plays one move with the unpacked program on a private Xvfb. BUILD_DIR picks
 # the build directory that holds the window test harness (build).
 # Usage: tests/package/check.sh
+# Leaves the package in dist/ and its build in build-deb/ (scripts/package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/lib/options.sh
