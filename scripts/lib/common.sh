@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the Windows and the browser build share: Allegro's version, the step
 # timer, building Allegro from Debian's source of it, and the stamps that
 # keep a build until what it depends on changes. Sourced from the project's

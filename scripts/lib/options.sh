@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # How a script of ours answers --help and refuses an option it does not know.
 # Sourced (POSIX sh, so that the plain sh tests can use it too) right after
 # the script's `set`:
