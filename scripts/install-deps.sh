@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing the game need,
 # and only those that are missing. Works as root or through sudo.
-#   scripts/install-deps.sh [PKG...] [--no-recommends PKG...]
+# Usage: scripts/install-deps.sh [PKG...] [--no-recommends PKG...]
 # The packages after --no-recommends come without the packages they recommend:
 # diffoscope-minimal's would be about 900 more, ffmpeg, R and a JDK among them.
 set -euo pipefail
+. "$(dirname "$0")/lib/options.sh"
+known_options="--no-recommends"
+read_options "$@"
 
 packages=(cmake g++ make pkg-config
     liballegro4-dev

@@ -2,6 +2,7 @@
 # Makes the Debian package: a build with Debian's hardening flags in build-deb
 # of its own (the developer builds keep their flags), then CPack's DEB
 # generator. Leaves dist/kandrel_<version>_amd64.deb and dist/SHA256SUMS.
+# Usage: scripts/package.sh
 #
 # The same sources give the same .deb, byte for byte, wherever and whenever
 # they are built (scripts/reproducible.sh checks it): every time in it (file
@@ -11,6 +12,8 @@
 # .deb's own members the modes that the umask leaves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/options.sh
+read_options "$@"
 # What packaging needs beyond the developer set: dpkg-buildflags and
 # dpkg-shlibdeps, rsvg-convert for the icons, file for CPack's look at the program.
 scripts/install-deps.sh dpkg-dev librsvg2-bin file

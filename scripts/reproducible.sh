@@ -7,7 +7,9 @@
 # build-web/SHA256SUMS list, those three files, and the kandrel.exe inside the
 # zip. For a file that differs it prints the start of diffoscope's report (all
 # of it goes to build-reproducible/) and fails; it fails too if either build's
-# folder shows up inside an artifact.
+# folder shows up inside an artifact. The second build's whole log is kept in
+# build-reproducible/second-build.log.
+# Usage: scripts/reproducible.sh
 #
 # The first build is this tree's own dist/, build-windows/ and build-web/,
 # brought up to date here: after scripts/test.sh there is nothing left to
@@ -16,6 +18,8 @@
 # browser, and runs no tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/options.sh
+read_options "$@"
 root=$PWD
 start=$SECONDS
 # diffoscope looks inside the files that differ: a .deb (python3-debian), a zip
@@ -39,7 +43,11 @@ trap 'rm -rf "$tmp"' EXIT
 clone=$tmp/elsewhere/kandrel
 git diff --binary HEAD >"$tmp/changes.patch"
 echo "=== reproducible: the second build, in $clone (umask $other_umask)"
-log=$tmp/second-build.log
+reports=$root/build-reproducible
+rm -rf "$reports"
+mkdir -p "$reports"
+# Kept whatever happens: the temporary folder goes when the script ends.
+log=$reports/second-build.log
 # Run on its own, not as an if's condition, so that its set -e holds.
 set +e
 (
@@ -59,7 +67,7 @@ status=$?
 set -e
 if [ "$status" -ne 0 ]; then
     tail -n 40 "$log"
-    echo "reproducible: the second build failed" >&2
+    echo "reproducible: the second build failed; its whole log: $log" >&2
     exit 1
 fi
 second=$((SECONDS - start - first))
@@ -75,9 +83,6 @@ for sums in dist/SHA256SUMS build-windows/SHA256SUMS build-web/SHA256SUMS; do
     done <"$sums"
 done
 
-reports=$root/build-reproducible
-rm -rf "$reports"
-mkdir -p "$reports"
 failed=0
 for f in "${artifacts[@]}"; do
     if cmp -s "$f" "$clone/$f"; then

@@ -3,8 +3,11 @@
 # test harness, plays a few moves on a private Xvfb (no display of yours is
 # touched) and writes docs/screenshot-playing.png and docs/screenshot-result.png,
 # each the whole 560 x 480 window. BUILD_DIR picks the build directory (build).
+# Usage: scripts/screenshots.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/options.sh
+read_options "$@"
 build=${BUILD_DIR:-build}
 scripts/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

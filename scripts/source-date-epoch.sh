@@ -7,8 +7,11 @@
 # the same bytes; a commit's time is not in the source. A SOURCE_DATE_EPOCH the
 # caller already set wins, as the reproducible-builds convention asks (the
 # published SHA256SUMS are for the changelog's date). Needs dpkg-dev.
+# Usage: scripts/source-date-epoch.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/options.sh
+read_options "$@"
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
     echo "$SOURCE_DATE_EPOCH"
 else

@@ -2,10 +2,16 @@
 # Installs what is missing, then builds and runs the whole test suite three times:
 # a plain build, one under AddressSanitizer + UndefinedBehaviorSanitizer and one
 # under ThreadSanitizer, each in a build directory of its own. Then the Debian
-# package, the Windows build, the page for the browser, and the check that all
-# three are reproducible.
+# package, the download of Allegro's source under both formats of apt sources,
+# the Windows build, the page for the browser, and the check that all three
+# are reproducible.
+# Usage: scripts/test.sh
+# Leaves build/, build-asan/, build-tsan/, build-deb/, dist/, build-windows/,
+# build-web/ and build-reproducible/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/options.sh
+read_options "$@"
 # weston and XWayland: the window tests also play the game in a Wayland session.
 scripts/install-deps.sh weston xwayland
 
@@ -23,6 +29,8 @@ suite build
 suite build-asan -DKANDREL_SANITIZE=address -DKANDREL_BENCH=OFF
 suite build-tsan -DKANDREL_SANITIZE=thread -DKANDREL_BENCH=OFF
 bash tests/package/check.sh # the Debian package: made, checked, unpacked and played once
+# Allegro's source downloads with only classic or only deb822 apt sources (as root).
+tests/scripts/apt-sources.sh
 scripts/windows.sh
 scripts/web.sh
 scripts/reproducible.sh # a second build elsewhere gives the same bytes

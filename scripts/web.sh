@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Builds the game for the browser and leaves the page in build-web/:
-# index.html, page.js, announce.js, the icon kandrel.svg, kandrel.js, kandrel.worker.js,
-# kandrel.wasm and SHA256SUMS for them. Then plays it in headless Chromium (tests/web/).
-# Everything it makes lives in build-web/; run again, it reuses the Allegro it
-# built before.
+# index.html, page.js, announce.js, the icon kandrel.svg, kandrel.js,
+# kandrel.worker.js, kandrel.wasm, the licences LICENSE.txt and THIRD-PARTY.txt,
+# and SHA256SUMS for them. Then plays it in headless Chromium (tests/web/).
+# Usage: scripts/web.sh [--serve]
 #   scripts/web.sh           build and test
 #   scripts/web.sh --serve   build, then serve build-web/ on localhost
+# Everything it makes lives in build-web/; run again, it reuses the Allegro it
+# built before.
 #
-#  1. Allegro 4.4.3.1 from Debian's own source package
-#     (scripts/allegro-source.sh fetches it), patched with
-#     web/allegro/allegro-*.patch, with our browser drivers (web/allegro/),
-#     built with Debian's Emscripten into build-web/deps, with a pkg-config
-#     file so that the game's CMake finds it as on Linux.
+#  1. Allegro from Debian's own source package (scripts/allegro-source.sh
+#     fetches it and applies web/allegro/allegro-*.patch), with our browser
+#     drivers (web/allegro/), built with Debian's Emscripten into
+#     build-web/deps, with a pkg-config file so that the game's CMake finds it
+#     as on Linux (scripts/lib/common.sh, shared with scripts/windows.sh).
 #  2. The game with web/emscripten.cmake (web/Web.cmake has its link options).
-#  3. The page: web/index.html, web/page.js, web/announce.js and the game's icon beside the
-#     program.
+#  3. The page: web/index.html, web/page.js, web/announce.js and the game's
+#     icon beside the program, with the licences (LICENSE, web/THIRD-PARTY.txt).
 #  4. The tests: Debian's Chromium driven by playwright-core (tests/web/),
 #     against the engine's own replies from a native helper built in build/.
 #
@@ -28,6 +30,10 @@
 #   KANDREL_WEB_TESTS=off      build the page only: no tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/options.sh
+known_options="--serve"
+read_options "$@"
+. scripts/lib/common.sh
 root=$PWD
 out=$root/build-web
 deps=${KANDREL_WEB_DEPS:-$out/deps}
@@ -45,40 +51,22 @@ scripts/install-deps.sh emscripten nodejs chromium patch
 export NODE_PATH=/usr/share/nodejs
 mkdir -p "$out" "$deps"
 
-# Prints how long the step that started at $1 (in $SECONDS) took.
-took() {
-    echo "--- $2: $((SECONDS - $1)) s"
+# Allegro with our drivers (web/allegro/CMakeLists.txt), configured into $2
+# from the source $1.
+configure_allegro() {
+    cmake -S web/allegro -B "$2" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DALLEGRO_SOURCE="$1" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS="$prefix_map"
 }
 
-build_allegro() {
-    local dir=$out/allegro src
-    src=$(scripts/allegro-source.sh "$dir" web/allegro/allegro-*.patch)
-    rm -rf "$dir/build"
-    cmake -S web/allegro -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DALLEGRO_SOURCE="$src" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_FLAGS="$prefix_map" >"$dir/build.log"
-    cmake --build "$dir/build" -j "$jobs" >>"$dir/build.log" 2>&1 ||
-        { tail -n 30 "$dir/build.log"; exit 1; }
-    cmake --install "$dir/build" >>"$dir/build.log"
-    mkdir -p "$deps/lib/pkgconfig"
-    sed "s|@PREFIX@|$deps|" web/allegro.pc.in >"$deps/lib/pkgconfig/allegro.pc"
-}
-
-# What the built Allegro depends on: when any of it changes, it is built again.
-# scripts/allegro-source.sh names Allegro's version.
-key="$(emcc -dumpversion) $prefix_map $(cat scripts/allegro-source.sh web/allegro/* \
-    web/allegro.pc.in "$toolchain" | sha256sum)"
 if [ -n "${KANDREL_WEB_DEPS:-}" ]; then
     echo "=== Allegro for the browser: from $deps"
-elif [ "$(cat "$deps/allegro.stamp" 2>/dev/null)" = "$key" ]; then
-    echo "=== Allegro for the browser: built before"
 else
-    echo "=== Allegro for the browser"
-    start=$SECONDS
-    rm -f "$deps/allegro.stamp"
-    build_allegro
-    echo "$key" >"$deps/allegro.stamp"
-    took "$start" "Allegro"
+    once "$deps/allegro.stamp" \
+        "$(allegro_key "$(emcc -dumpversion)" "$prefix_map" web/allegro/* web/allegro.pc.in \
+            "$toolchain")" \
+        "Allegro for the browser" \
+        build_allegro "$out/allegro" configure_allegro web/allegro.pc.in web/allegro/allegro-*.patch
 fi
 
 echo "=== the game for the browser"
@@ -92,8 +80,12 @@ cmake --build "$out/project" -j "$jobs" --target kandrel
 took "$start" "the game"
 
 echo "=== the page"
-site=(index.html page.js announce.js kandrel.svg kandrel.js kandrel.worker.js kandrel.wasm)
+site=(index.html page.js announce.js kandrel.svg kandrel.js kandrel.worker.js kandrel.wasm
+    LICENSE.txt THIRD-PARTY.txt)
 cp web/index.html web/page.js web/announce.js game/kandrel.svg "$out/"
+cp LICENSE "$out/LICENSE.txt"
+cp web/THIRD-PARTY.txt "$out/"
+tests/scripts/shipped-licence.sh "$out" Allegro giftware Emscripten
 cp "$out/project/game/kandrel.js" "$out/project/game/kandrel.worker.js" \
     "$out/project/game/kandrel.wasm" "$out/"
 (cd "$out" && sha256sum "${site[@]}" >SHA256SUMS)

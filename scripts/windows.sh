@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds the game for 64-bit Windows on this Debian machine, runs its tests under
-# Wine and leaves, in build-windows/, the portable kandrel-win64.zip (kandrel.exe
-# and a README.txt for players), the per-user installer
-# kandrel-<version>-setup.exe and SHA256SUMS for both. Everything it makes lives
-# in build-windows/; run again, it reuses the Allegro, GoogleTest and Wine prefix
-# it made before.
+# Builds the game for 64-bit Windows on this Debian machine and runs its tests
+# under Wine.
+# Usage: scripts/windows.sh
+# Leaves, in build-windows/, the portable kandrel-win64.zip (kandrel.exe, a
+# README.txt for players and the licences), the per-user installer
+# kandrel-<version>-setup.exe and SHA256SUMS for both. Everything it makes
+# lives in build-windows/; run again, it reuses the Allegro, GoogleTest and
+# Wine prefix it made before.
 #
-#  1. Allegro 4.4.3.1 for Windows, from Debian's own source package
-#     (scripts/allegro-source.sh fetches it), patched with
-#     windows/allegro-*.patch and built static into build-windows/deps, with a
-#     pkg-config file so that the game's CMake finds it as on Linux.
+#  1. Allegro for Windows, from Debian's own source package
+#     (scripts/allegro-source.sh fetches it and applies
+#     windows/allegro-*.patch), built static into build-windows/deps, with a
+#     pkg-config file so that the game's CMake finds it as on Linux
+#     (scripts/lib/common.sh, shared with scripts/web.sh).
 #  2. GoogleTest for Windows, from Debian's source of it (/usr/src/googletest).
 #  3. The game and its headless tests, with windows/mingw64.cmake; kandrel.exe
 #     carries its icon, version and manifest (windows/Resources.cmake), checked
@@ -36,6 +39,9 @@
 #                                  tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/options.sh
+read_options "$@"
+. scripts/lib/common.sh
 root=$PWD
 out=$root/build-windows
 deps=${KANDREL_WINDOWS_DEPS:-$out/deps}
@@ -52,26 +58,13 @@ SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
 export SOURCE_DATE_EPOCH
 mkdir -p "$out" "$deps"
 
-# Prints how long the step that started at $1 (in $SECONDS) took.
-took() {
-    echo "--- $2: $((SECONDS - $1)) s"
-}
-
-build_allegro() {
-    local dir=$out/allegro src
-    src=$(scripts/allegro-source.sh "$dir" windows/allegro-*.patch)
-    rm -rf "$dir/build"
-    cmake -S "$src" -B "$dir/build" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+# Allegro's own CMake build, configured into $2 from the source $1.
+configure_allegro() {
+    cmake -S "$1" -B "$2" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DKANDREL_WINDOWS_DEPS="$deps" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_FLAGS="$prefix_map" \
         -DSHARED=OFF -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
-        -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF >"$dir/build.log"
-    # Its own warnings (about 50 pointer/long casts for 64 bits) go to the log.
-    cmake --build "$dir/build" -j "$jobs" >>"$dir/build.log" 2>&1 ||
-        { tail -n 30 "$dir/build.log"; exit 1; }
-    cmake --install "$dir/build" >>"$dir/build.log"
-    mkdir -p "$deps/lib/pkgconfig"
-    sed "s|@PREFIX@|$deps|" windows/allegro.pc.in >"$deps/lib/pkgconfig/allegro.pc"
+        -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF
 }
 
 build_googletest() {
@@ -84,30 +77,18 @@ build_googletest() {
     cmake --install "$dir" >>"$dir.log"
 }
 
-# Runs the build step $2 (named $4) unless the stamp $1 holds the same key $3 as last time.
-once() {
-    local stamp=$1 step=$2 key=$3 name=$4 start=$SECONDS
-    if [ "$(cat "$stamp" 2>/dev/null)" = "$key" ]; then
-        echo "=== $name for Windows: built before"
-        return
-    fi
-    echo "=== $name for Windows"
-    rm -f "$stamp"
-    "$step"
-    echo "$key" >"$stamp"
-    took "$start" "$name"
-}
-
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 if [ -n "${KANDREL_WINDOWS_DEPS:-}" ]; then
     echo "=== Allegro and GoogleTest for Windows: from $deps"
 else
-    once "$deps/allegro.stamp" build_allegro \
-        "$compiler $prefix_map $(cat scripts/allegro-source.sh windows/allegro-*.patch \
-            windows/allegro.pc.in "$toolchain" | sha256sum)" \
-        Allegro
-    once "$deps/googletest.stamp" build_googletest \
-        "$(dpkg-query -W -f='${Version}' googletest) $compiler $(sha256sum <"$toolchain")" GoogleTest
+    once "$deps/allegro.stamp" \
+        "$(allegro_key "$compiler" "$prefix_map" windows/allegro-*.patch windows/allegro.pc.in \
+            "$toolchain")" \
+        "Allegro for Windows" \
+        build_allegro "$out/allegro" configure_allegro windows/allegro.pc.in windows/allegro-*.patch
+    once "$deps/googletest.stamp" \
+        "$(dpkg-query -W -f='${Version}' googletest) $compiler $(sha256sum <"$toolchain")" \
+        "GoogleTest for Windows" build_googletest
 fi
 
 echo "=== the game for Windows"
@@ -127,6 +108,8 @@ mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/kandrel.exe" "$out/project/game/kandrel.exe"
 # Windows' own line ends.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' windows/README.txt >"$stage/README.txt"
+sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+sed 's/$/\r/' windows/THIRD-PARTY.txt >"$stage/THIRD-PARTY.txt"
 # Each entry's mode, owner and time are written out (an mtree list) rather than
 # taken from the builder's umask, user and clock. TZ: a zip's entry times are
 # in local time.
@@ -134,11 +117,15 @@ sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' windows/README.txt >"$stage/README.
 #mtree
 kandrel.exe type=file mode=0755 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
 README.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+LICENSE.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+THIRD-PARTY.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
 END
 # The window tests play the game as it comes out of the zip.
 rm -rf "$out/unzipped"
 mkdir -p "$out/unzipped"
 (cd "$out/unzipped" && cmake -E tar xf "$out/kandrel-win64.zip")
+tests/scripts/shipped-licence.sh "$out/unzipped" Allegro giftware MinGW-w64 \
+    "GCC Runtime Library Exception"
 
 echo "=== the installer"
 start=$SECONDS
@@ -154,7 +141,7 @@ stamp_pe() {
     printf "$(printf '\\x%02x' $((t & 255)) $((t >> 8 & 255)) $((t >> 16 & 255)) $((t >> 24 & 255)))" |
         dd of="$1" bs=1 seek=$((header + 8)) conv=notrunc status=none
 }
-# Writes the installer of version $1 to $2, with the zip's two files.
+# Writes the installer of version $1 to $2, with the zip's files.
 # The copyright line is the package's, as in kandrel.exe.
 installer() {
     mkdir -p "$(dirname "$2")"
@@ -228,7 +215,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target window_tests
 start_wine_for_windows
 KANDREL_GAME_COMMAND="$(command -v wine) $out/unzipped/kandrel.exe" build/tests/window/window_tests \
-    --gtest_filter='RealWindow.ClickDropsRedDiscInTheClickedColumnAndTheComputerAnswers:RealWindow.FinishedGameShowsItsMessageAndTheNextClickClearsTheBoard:RealWindow.SpaceTakesBackTheTopDiscOfTheColumnClickedLast:RealWindow.EscEndsTheProgramWithStatusZero:RealWindow.BackToBackPressAndReleaseCount:KeysOnly.*'
+    --gtest_filter='RealWindow.*:KeysOnly.*'
 took "$start" "the window tests under Wine"
 start=$SECONDS
 tests/windows/window-icon.sh "$out/unzipped/kandrel.exe"

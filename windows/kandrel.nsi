@@ -1,9 +1,10 @@
 ; Kandrel's installer for 64-bit Windows, made by scripts/windows.sh:
-;   makensis -DVERSION=1.0.0 -DSTAGE=<folder with kandrel.exe and README.txt>
+;   makensis -DVERSION=1.0.0 -DSTAGE=<the zip's files: kandrel.exe, README.txt,
+;            LICENSE.txt, THIRD-PARTY.txt>
 ;            -DICON=<kandrel.ico> -DOUTFILE=<kandrel-1.0.0-setup.exe> kandrel.nsi
 ; It installs for the current user only, into %LOCALAPPDATA%\Programs\Kandrel,
 ; and so never asks for administrator rights. It puts there the program, the
-; README and the uninstaller, a Start-menu shortcut "Kandrel", and the entry
+; README, the licences and the uninstaller, a Start-menu shortcut "Kandrel", and the entry
 ; under "Installed apps"; the uninstaller takes away exactly those.
 
 Unicode true
@@ -55,6 +56,8 @@ Section "Kandrel"
     SetOutPath "$INSTDIR"
     File "${STAGE}\kandrel.exe"
     File "${STAGE}\README.txt"
+    File "${STAGE}\LICENSE.txt"
+    File "${STAGE}\THIRD-PARTY.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateShortCut "$SMPROGRAMS\Kandrel.lnk" "$INSTDIR\kandrel.exe"
 
@@ -80,6 +83,8 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\Kandrel.lnk"
     Delete "$INSTDIR\kandrel.exe"
     Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\THIRD-PARTY.txt"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"

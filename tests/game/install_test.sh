@@ -1,7 +1,11 @@
 #!/bin/sh
 # Installs the built game into a temporary prefix and checks that the program
 # and a valid desktop entry land where a desktop looks for them.
+# Usage: tests/game/install_test.sh BUILD_DIR
 set -eu
+. "$(dirname "$0")/../../scripts/lib/options.sh"
+read_options "$@"
+read_at_least 1 "$@"
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT

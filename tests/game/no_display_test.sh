@@ -1,7 +1,11 @@
 #!/bin/sh
 # Runs the game with no X display: it must fail with a clear message on
 # standard error, not hang or crash.
+# Usage: tests/game/no_display_test.sh KANDREL_PROGRAM
 set -u
+. "$(dirname "$0")/../../scripts/lib/options.sh"
+read_options "$@"
+read_at_least 1 "$@"
 kandrel=$1
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT

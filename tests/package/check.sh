@@ -5,8 +5,12 @@
 # Then unpacks it into a temporary folder (it is never installed here) and
 # plays one move with the unpacked program on a private Xvfb. BUILD_DIR picks
 # the build directory that holds the window test harness (build).
+# Usage: tests/package/check.sh
+# Leaves the package in dist/ and its build in build-deb/ (scripts/package.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib/options.sh
+read_options "$@"
 build=${BUILD_DIR:-build}
 # The checking tools; /usr/bin/python3 because python3-debian belongs to Debian's Python.
 scripts/install-deps.sh lintian devscripts appstream man-db python3-debian
@@ -85,16 +89,23 @@ warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
     man --warnings -E UTF-8 -l -Tutf8 -Z "$root/usr/share/man/man6/kandrel.6.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
 
-# The copyright file parses as the machine-readable format and names the authors;
-# the changelog and the metadata's newest release are this version.
-/usr/bin/python3 - "$root/usr/share/doc/kandrel/copyright" <<'END' || fail "copyright file"
+# The copyright file parses as the machine-readable format, names the authors
+# and gives every file the Expat licence, word for word as LICENSE has it; the
+# changelog and the metadata's newest release are this version.
+/usr/bin/python3 - "$root/usr/share/doc/kandrel/copyright" LICENSE <<'END' || fail "copyright file"
 import sys
 from debian.copyright import Copyright
 with open(sys.argv[1]) as f:
     c = Copyright(f, strict=True)
+licence = open(sys.argv[2]).read()
+words = licence[licence.index("Permission is hereby granted"):].split()
 for p in c.all_files_paragraphs():
     assert "the Kandrel authors" in p.copyright, p.files
+    assert p.license.synopsis == "Expat", "%s: License: %s" % (p.files, p.license.synopsis)
+    assert p.license.text.split() == words, "%s: not the text of LICENSE" % (p.files,)
 END
+grep -q '<project_license>MIT</project_license>' "$root/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the AppStream metadata's project_license is not MIT"
 changes=$(zcat "$root/usr/share/doc/kandrel/changelog.gz" | dpkg-parsechangelog -l - -S Version)
 [ "$changes" = "$version" ] || fail "the changelog's newest entry is $changes, not $version"
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" ||

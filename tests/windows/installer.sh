@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The installer under Wine, in a fresh prefix of its own, as a player meets it:
-#   tests/windows/installer.sh SETUP OLDER_SETUP ZIPPED_EXE WINDOW_TESTS
+# The installer under Wine, in a fresh prefix of its own, as a player meets it.
+# Usage: tests/windows/installer.sh SETUP OLDER_SETUP ZIPPED_EXE WINDOW_TESTS
 # SETUP is kandrel-<version>-setup.exe, OLDER_SETUP the same game in an
 # installer of an older version, ZIPPED_EXE the zip's kandrel.exe, WINDOW_TESTS
 # the native real-window test program (build/tests/window/window_tests).
@@ -13,6 +13,9 @@
 #     leaves a file of the player's in that folder alone.
 # WINEPREFIX names the prefix; it is made anew here.
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib/options.sh"
+read_options "$@"
+read_at_least 4 "$@"
 setup=$1 older=$2 zipped=$3 window_tests=$4
 version=$(sed -n 's/.*kandrel-\(.*\)-setup\.exe$/\1/p' <<<"$setup")
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kandrel'
@@ -45,7 +48,7 @@ appdata=$(quiet_wine cmd /c echo %APPDATA%)
 home_dir=$(quiet_wine winepath -u "$local_appdata\\Programs\\Kandrel")
 shortcut=$(quiet_wine winepath -u "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Kandrel.lnk")
 games_dir=$(quiet_wine winepath -u 'C:\Games\Kandrel')
-files="README.txt kandrel.exe uninstall.exe"
+files="LICENSE.txt README.txt THIRD-PARTY.txt kandrel.exe uninstall.exe"
 
 # The uninstall entry as "name|value" lines, empty when there is none.
 entry() {
@@ -59,9 +62,11 @@ entry_value() {
 # Checks that the game is installed in folder $1 (Windows path $2).
 check_installed() {
     local dir=$1 win=$2
-    [ "$(ls "$dir" 2>/dev/null | tr '\n' ' ')" = "$files " ] ||
-        fail "the folder $dir holds '$(ls "$dir" 2>/dev/null | tr '\n' ' ')', not '$files'"
+    [ "$(LC_ALL=C ls "$dir" 2>/dev/null | tr '\n' ' ')" = "$files " ] ||
+        fail "the folder $dir holds '$(LC_ALL=C ls "$dir" 2>/dev/null | tr '\n' ' ')', not '$files'"
     cmp -s "$dir/kandrel.exe" "$zipped" || fail "the installed kandrel.exe is not the zip's"
+    "$(dirname "$0")/../scripts/shipped-licence.sh" "$dir" Allegro giftware MinGW-w64 >/dev/null ||
+        fail "the installed licences"
     [ -f "$shortcut" ] || fail "no Start-menu shortcut $shortcut"
     # The link's target, as Windows keeps it for a local file.
     strings -a "$shortcut" | grep -qxF "$win\\kandrel.exe" ||
@@ -99,8 +104,10 @@ END
 # Checks that nothing of the game is left: no program, shortcut or entry.
 check_removed() {
     local dir=$1
-    [ ! -e "$dir/kandrel.exe" ] && [ ! -e "$dir/uninstall.exe" ] && [ ! -e "$dir/README.txt" ] ||
-        fail "files are left in $dir: $(ls "$dir")"
+    local f
+    for f in kandrel.exe uninstall.exe README.txt LICENSE.txt THIRD-PARTY.txt; do
+        [ ! -e "$dir/$f" ] || fail "$f is left in $dir"
+    done
     [ ! -e "$shortcut" ] || fail "the shortcut is left: $shortcut"
     [ -z "$(entry)" ] || fail "the uninstall entry is left: $(entry)"
 }
@@ -136,7 +143,7 @@ quiet_wine "$older" /S '/D=C:\Games\Kandrel'
 echo "the player's own" >"$games_dir/notes.txt"
 quiet_wine "$setup" /S
 [ ! -e "$home_dir" ] || fail "a second copy went into $home_dir"
-files="README.txt kandrel.exe notes.txt uninstall.exe" \
+files="LICENSE.txt README.txt THIRD-PARTY.txt kandrel.exe notes.txt uninstall.exe" \
     check_installed "$games_dir" 'C:\Games\Kandrel'
 # As Windows runs it: the command line from the entry.
 uninstall=$(entry_value QuietUninstallString)

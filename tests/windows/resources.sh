@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Checks the resources of a Windows build of the game, read back from the file
 # with icoutils, as Explorer and the library find them:
-#   tests/windows/resources.sh build-windows/project/game/kandrel.exe
 # - the icon group `allegro_icon` (the library's window and task bar icon) holds
 #   the picture at 16, 32, 48 and 256 px, and is the file's first icon group
 #   (the one Explorer shows);
 # - the version resource: names, the version of CMakeLists.txt in both the
 #   numbers and the strings, the copyright line of packaging/copyright;
 # - the manifest: well-formed, asInvoker, Windows 7 to 11, not DPI aware.
+# Usage: tests/windows/resources.sh KANDREL_EXE
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib/options.sh
+read_options "$@"
+read_at_least 1 "$@"
 exe=$1
 version=$(sed -n 's/^project(Kandrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 copyright=$(sed -n '0,/^Copyright: /s/^Copyright: //p' packaging/copyright)

@@ -3,10 +3,13 @@
 # group up by the name allegro_icon and falls back to Windows' generic program
 # icon. Wine hands a window's icons to X as _NET_WM_ICON, so under Wine in a
 # private Xvfb the window shows which one the library found.
-#   WINEPREFIX=... tests/windows/window-icon.sh path/to/kandrel.exe
+# Usage: WINEPREFIX=... tests/windows/window-icon.sh KANDREL_EXE
 # The prefix's Wine server is ended before (a desktop without a display would
 # keep the game from opening its window, see scripts/windows.sh) and after.
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib/options.sh"
+read_options "$@"
+read_at_least 1 "$@"
 exe=$1
 export WINEDEBUG=-all
 work=$(mktemp -d)
