@@ -22,9 +22,10 @@ function say(lines, button, action) {
     b.textContent = button;
     b.addEventListener('click', action);
     message.append(b);
-    b.focus();
   }
+  // Only a shown button takes the focus, so that Enter or Space then presses it.
   message.hidden = false;
+  message.querySelector('button')?.focus();
 }
 
 // --- Size: whole device pixels per game pixel where the window has room ---
@@ -196,14 +197,90 @@ var Module = {
                        'Start again', startAgain),
 };
 
-if (!self.crossOriginIsolated) {
-  say(['Kandrel cannot start: this page is not cross-origin isolated, and the game needs that ' +
-       'for its threads (SharedArrayBuffer).',
-       'The web server must send the page with these two headers:',
+// --- Start-up: the service worker, then the program ---
+
+// Where no service worker can make the page isolated, the host must.
+function cannotStart() {
+  say(['Kandrel cannot start: the game\'s threads need this page to be cross-origin isolated, ' +
+       'and this browser cannot make it so here.',
+       'Serve the page over HTTPS (or open it as http://localhost), or have the web server ' +
+       'send every file of the page with these two headers:',
        { pre: 'Cross-Origin-Opener-Policy: same-origin\n' +
               'Cross-Origin-Embedder-Policy: require-corp' }]);
-} else {
+}
+
+// Reloads the page unless it was reloaded for the same reason moments ago:
+// the time stamp of the last reload in localStorage ends any loop (Chromium
+// can hand a reloaded page an old sessionStorage).
+const RELOADED = 'kandrel-reloaded';
+function mayReload() {
+  try {
+    return !(Date.now() - Number(localStorage.getItem(RELOADED)) < 10000);
+  } catch {
+    return false; // no storage: no guard, so no reload
+  }
+}
+function reload() {
+  localStorage.setItem(RELOADED, String(Date.now()));
+  location.reload();
+}
+
+// The service worker (sw.js) keeps the page for playing offline and sends it
+// with the isolation headers. Resolves to its registration, or null where it
+// cannot run (plain http:// on another machine, a browser that blocks it).
+async function registerWorker() {
+  if (!('serviceWorker' in navigator))
+    return null;
+  try {
+    return (await navigator.serviceWorker.register('sw.js')) || null;
+  } catch (error) {
+    console.warn('no service worker:', error);
+    return null;
+  }
+}
+
+// Resolves to whether the worker is (or becomes) active; a build that it
+// could not cache whole (the host was changing it, say) makes it give up.
+function active(registration) {
+  const worker = registration.installing || registration.waiting || registration.active;
+  return new Promise(resolve => {
+    const check = () => {
+      if (worker.state === 'activated' || worker.state === 'redundant')
+        resolve(worker.state === 'activated');
+    };
+    worker.addEventListener('statechange', check);
+    check();
+  });
+}
+
+function runProgram() {
   const program = document.createElement('script');
   program.src = 'kandrel.js';
   document.body.append(program);
 }
+
+// A newer build that the worker has cached whole takes over before the game
+// starts, and the page reloads into it: it never runs on a mix of two builds.
+async function start() {
+  const registration = await registerWorker();
+  const newer = registration?.waiting;
+  if (newer && mayReload()) {
+    newer.addEventListener('statechange', () => {
+      if (newer.state === 'activated')
+        reload();
+    });
+    newer.postMessage('take over');
+    return;
+  }
+  if (self.crossOriginIsolated) {
+    runProgram();
+    registration?.update().catch(() => {}); // offline: the cached build plays on
+    return;
+  }
+  // Not isolated: the page came from the host, not yet through the worker.
+  if (registration && await active(registration) && mayReload())
+    return reload();
+  cannotStart();
+}
+
+start();
