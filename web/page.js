@@ -209,19 +209,18 @@ function cannotStart() {
               'Cross-Origin-Embedder-Policy: require-corp' }]);
 }
 
-// Reloads the page unless it was reloaded for the same reason moments ago:
-// the time stamp of the last reload in localStorage ends any loop (Chromium
-// can hand a reloaded page an old sessionStorage).
-const RELOADED = 'kandrel-reloaded';
-function mayReload() {
+// Reloads the page for `reason` unless it did so moments ago: the time stamp
+// of that reload in localStorage ends any loop (Chromium can hand a reloaded
+// page an old sessionStorage).
+function mayReload(reason) {
   try {
-    return !(Date.now() - Number(localStorage.getItem(RELOADED)) < 10000);
+    return !(Date.now() - Number(localStorage.getItem('kandrel-reloaded-' + reason)) < 10000);
   } catch {
     return false; // no storage: no guard, so no reload
   }
 }
-function reload() {
-  localStorage.setItem(RELOADED, String(Date.now()));
+function reload(reason) {
+  localStorage.setItem('kandrel-reloaded-' + reason, String(Date.now()));
   location.reload();
 }
 
@@ -264,10 +263,10 @@ function runProgram() {
 async function start() {
   const registration = await registerWorker();
   const newer = registration?.waiting;
-  if (newer && mayReload()) {
+  if (newer && mayReload('update')) {
     newer.addEventListener('statechange', () => {
       if (newer.state === 'activated')
-        reload();
+        reload('update');
     });
     newer.postMessage('take over');
     return;
@@ -278,8 +277,8 @@ async function start() {
     return;
   }
   // Not isolated: the page came from the host, not yet through the worker.
-  if (registration && await active(registration) && mayReload())
-    return reload();
+  if (registration && await active(registration) && mayReload('isolation'))
+    return reload('isolation');
   cannotStart();
 }
 

@@ -176,20 +176,17 @@ test('a new build on the host replaces the cached one within two visits, never m
     const folder = copyOfSite();
     const server = await staticServer(folder);
     const context = await browser.newContext();
-    // The build a visit runs: index.html's and page.js's marks (none is the first).
-    const visit = async () => {
-      const page = await context.newPage();
-      await page.goto(server.address);
+    const page = await context.newPage();
+    // The build the page runs: index.html's and page.js's marks (none is the first).
+    const build = async () => {
       await gameRuns(page);
-      const marks = await page.evaluate(() => [
+      return page.evaluate(() => [
         document.querySelector('meta[name=build]')?.content || 'first',
         typeof kandrelBuild === 'undefined' ? 'first' : kandrelBuild,
       ]);
-      return { page, marks };
     };
-    const first = await visit();
-    assert.deepEqual(first.marks, ['first', 'first']);
-    await first.page.close();
+    await page.goto(server.address);
+    assert.deepEqual(await build(), ['first', 'first']);
 
     // The second build changes two files, and with them the worker's list.
     const edit = (name, from, to) => {
@@ -201,9 +198,12 @@ test('a new build on the host replaces the cached one within two visits, never m
     execFileSync(process.execPath, [path.join(web, 'stamp-sw.mjs'), folder,
                                     ...pageFiles(folder)]);
 
+    // Visits by reloading the tab, which stays open: the browser never swaps
+    // the workers by itself then.
     const seen = [];
     for (let i = 0; i < 2; i++) {
-      const { page, marks } = await visit();
+      await page.reload();
+      const marks = await build();
       seen.push(marks);
       assert.equal(marks[0], marks[1], `one build's files, not ${marks}`);
       if (marks[0] === 'second') {
@@ -215,8 +215,8 @@ test('a new build on the host replaces the cached one within two visits, never m
       await page.waitForFunction(async () =>
         Boolean((await navigator.serviceWorker.getRegistration())?.waiting), null,
       { polling: 100, timeout: 20000 });
-      await page.close();
     }
+    console.log(`# the visits after the change ran the builds ${JSON.stringify(seen)}`);
     assert.deepEqual(seen.at(-1), ['second', 'second'], `the visits ran ${JSON.stringify(seen)}`);
     await context.close();
   });
