@@ -57,13 +57,13 @@ self.addEventListener('message', event => {
     self.skipWaiting();
 });
 
-// Older builds go once this one serves.
+// Older builds go once this one serves. A page that is open already stays
+// with the files it came with: no claim on it.
 self.addEventListener('activate', event => {
   event.waitUntil((async () => {
     for (const name of await caches.keys())
       if (name.startsWith('kandrel-') && name !== CACHE)
         await caches.delete(name);
-    await self.clients.claim();
   })());
 });
 
