@@ -238,10 +238,9 @@ async function registerWorker() {
   }
 }
 
-// Resolves to whether the worker is (or becomes) active; a build that it
-// could not cache whole (the host was changing it, say) makes it give up.
-function active(registration) {
-  const worker = registration.installing || registration.waiting || registration.active;
+// Resolves to whether `worker` is (or becomes) the active one; a build that
+// it could not cache whole (the host was changing it, say) makes it give up.
+function activated(worker) {
   return new Promise(resolve => {
     const check = () => {
       if (worker.state === 'activated' || worker.state === 'redundant')
@@ -264,12 +263,9 @@ async function start() {
   const registration = await registerWorker();
   const newer = registration?.waiting;
   if (newer && mayReload('update')) {
-    newer.addEventListener('statechange', () => {
-      if (newer.state === 'activated')
-        reload('update');
-    });
     newer.postMessage('take over');
-    return;
+    if (await activated(newer))
+      return reload('update');
   }
   if (self.crossOriginIsolated) {
     runProgram();
@@ -277,7 +273,9 @@ async function start() {
     return;
   }
   // Not isolated: the page came from the host, not yet through the worker.
-  if (registration && await active(registration) && mayReload('isolation'))
+  const worker = registration && (registration.installing || registration.waiting ||
+                                  registration.active);
+  if (worker && await activated(worker) && mayReload('isolation'))
     return reload('isolation');
   cannotStart();
 }

@@ -96,8 +96,9 @@ function countLoads(page) {
 }
 
 // Waits until the game draws its frames; the page may reload itself before.
+// Patient: a loaded machine has taken 16 s to start the game.
 async function gameRuns(page) {
-  const end = Date.now() + 20000;
+  const end = Date.now() + 60000;
   while (Date.now() < end) {
     try {
       if (await page.evaluate(() => typeof shown !== 'undefined' && shown.copied > 2))
@@ -214,7 +215,7 @@ test('a new build on the host replaces the cached one within two visits, never m
       // and check the new build; wait for that before the next one.
       await page.waitForFunction(async () =>
         Boolean((await navigator.serviceWorker.getRegistration())?.waiting), null,
-      { polling: 100, timeout: 20000 });
+      { polling: 100, timeout: 60000 });
     }
     console.log(`# the visits after the change ran the builds ${JSON.stringify(seen)}`);
     assert.deepEqual(seen.at(-1), ['second', 'second'], `the visits ran ${JSON.stringify(seen)}`);
@@ -239,7 +240,7 @@ test('a page that cannot be made isolated says what to do, and reloads at most o
       const loads = countLoads(page);
       await page.goto(server.address);
       const message = page.locator('#message');
-      await message.waitFor({ timeout: 20000 });
+      await message.waitFor({ timeout: 60000 });
       await sleep(1500); // time for a reload that must not come
       const text = await message.textContent();
       assert.match(text, /HTTPS/, what);
