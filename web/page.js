@@ -264,8 +264,11 @@ async function start() {
   const newer = registration?.waiting;
   if (newer && mayReload('update')) {
     newer.postMessage('take over');
-    if (await activated(newer))
-      return reload('update');
+    // Should the old worker hold on, the reload after a while still finds
+    // one build to run, and the guard lets it start.
+    const wait = new Promise(resolve => setTimeout(resolve, 5000));
+    await Promise.race([activated(newer), wait]);
+    return reload('update');
   }
   if (self.crossOriginIsolated) {
     runProgram();

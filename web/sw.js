@@ -54,7 +54,7 @@ self.addEventListener('install', event => {
 
 self.addEventListener('message', event => {
   if (event.data === 'take over')
-    self.skipWaiting();
+    event.waitUntil(self.skipWaiting());
 });
 
 // Older builds go once this one serves. A page that is open already stays

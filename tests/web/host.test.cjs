@@ -108,7 +108,15 @@ async function gameRuns(page) {
     }
     await sleep(50);
   }
-  assert.fail(`the game did not start; the page says: ${await page.locator('#message').textContent()}`);
+  const state = await page.evaluate(async () => {
+    const r = await navigator.serviceWorker.getRegistration();
+    const of = w => w && `${w.state} ${w.scriptURL}`;
+    return { isolated: self.crossOriginIsolated, controller: of(navigator.serviceWorker.controller),
+             installing: of(r?.installing), waiting: of(r?.waiting), active: of(r?.active),
+             message: document.getElementById('message').textContent,
+             stamps: { ...localStorage }, now: Date.now() };
+  }).catch(error => String(error));
+  assert.fail(`the game did not start: ${JSON.stringify(state)}`);
 }
 
 // The discs in column `x` that the canvas shows, bottom up: 'r', 'b' or '.'.
