@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the game for the browser and leaves the page in build-web/:
-# index.html, page.js, announce.js, the icon kandrel.svg, kandrel.js,
-# kandrel.worker.js, kandrel.wasm, the licences LICENSE.txt and THIRD-PARTY.txt,
-# and SHA256SUMS for them. Then plays it in headless Chromium (tests/web/).
+# index.html, page.js, announce.js, its service worker sw.js, the manifest
+# kandrel.webmanifest with the icons kandrel.svg, kandrel-192.png and
+# kandrel-512.png, kandrel.js, kandrel.worker.js, kandrel.wasm, the licences
+# LICENSE.txt and THIRD-PARTY.txt, their .gz and .br copies, and SHA256SUMS for
+# them all. Then plays it in headless Chromium (tests/web/).
 # Usage: scripts/web.sh [--serve]
 #   scripts/web.sh           build and test
 #   scripts/web.sh --serve   build, then serve build-web/ on localhost
@@ -15,8 +17,11 @@
 #     build-web/deps, with a pkg-config file so that the game's CMake finds it
 #     as on Linux (scripts/lib/common.sh, shared with scripts/windows.sh).
 #  2. The game with web/emscripten.cmake (web/Web.cmake has its link options).
-#  3. The page: web/index.html, web/page.js, web/announce.js and the game's
-#     icon beside the program, with the licences (LICENSE, web/THIRD-PARTY.txt).
+#  3. The page: web/index.html, web/page.js, web/announce.js, the manifest
+#     and the game's icons beside the program, the licences (LICENSE,
+#     web/THIRD-PARTY.txt), and the service worker (web/sw.js, stamped with the
+#     files' checksums by web/stamp-sw.mjs); the compressed copies that
+#     web/serve.mjs sends.
 #  4. The tests: Debian's Chromium driven by playwright-core (tests/web/),
 #     against the engine's own replies from a native helper built in build/.
 #
@@ -45,7 +50,7 @@ toolchain=$root/web/emscripten.cmake
 # The same sources build the same programs in any folder.
 prefix_map="-ffile-prefix-map=$root=."
 
-scripts/install-deps.sh emscripten nodejs chromium patch
+scripts/install-deps.sh emscripten nodejs chromium patch librsvg2-bin brotli python3
 # Debian's Emscripten runs its JavaScript tools under this node, which does
 # not look in Debian's own module folder by itself.
 export NODE_PATH=/usr/share/nodejs
@@ -80,18 +85,38 @@ cmake --build "$out/project" -j "$jobs" --target kandrel
 took "$start" "the game"
 
 echo "=== the page"
-site=(index.html page.js announce.js kandrel.svg kandrel.js kandrel.worker.js kandrel.wasm
-    LICENSE.txt THIRD-PARTY.txt)
-cp web/index.html web/page.js web/announce.js game/kandrel.svg "$out/"
+# The page's files, which its service worker (sw.js) keeps for playing offline.
+site=(index.html page.js announce.js kandrel.webmanifest kandrel.svg kandrel-192.png
+    kandrel-512.png kandrel.js kandrel.worker.js kandrel.wasm LICENSE.txt THIRD-PARTY.txt)
+cp web/index.html web/page.js web/announce.js web/kandrel.webmanifest game/kandrel.svg "$out/"
 cp LICENSE "$out/LICENSE.txt"
 cp web/THIRD-PARTY.txt "$out/"
 tests/scripts/shipped-licence.sh "$out" Allegro giftware Emscripten
 cp "$out/project/game/kandrel.js" "$out/project/game/kandrel.worker.js" \
     "$out/project/game/kandrel.wasm" "$out/"
-(cd "$out" && sha256sum "${site[@]}" >SHA256SUMS)
-# What a player downloads, as it comes and as a server compresses it.
+# The icons that the page's manifest names, drawn from the one SVG.
+for size in 192 512; do
+    rsvg-convert -w "$size" -h "$size" -o "$out/kandrel-$size.png" game/kandrel.svg
+done
+# The worker names the build by the files' checksums: a new build is a new sw.js.
+node web/stamp-sw.mjs "$out" "${site[@]}"
+site+=(sw.js)
+# Compressed once here, as web/serve.mjs sends them to a browser that takes
+# them: gzip without a name or time stamp (-n), brotli at its best.
+compressed=()
 for f in "${site[@]}"; do
-    echo "$f: $(stat -c %s "$out/$f") bytes, $(gzip -9 <"$out/$f" | wc -c) gzipped"
+    case $f in *.png) continue ;; esac
+    gzip -9n -c "$out/$f" >"$out/$f.gz"
+    brotli -q 11 -f -o "$out/$f.br" "$out/$f"
+    compressed+=("$f.gz" "$f.br")
+done
+(cd "$out" && sha256sum "${site[@]}" "${compressed[@]}" >SHA256SUMS)
+# What a player downloads, as it comes and as the server sends it.
+for f in "${site[@]}"; do
+    sizes="$f: $(stat -c %s "$out/$f") bytes"
+    [ ! -e "$out/$f.br" ] ||
+        sizes+=", $(stat -c %s "$out/$f.gz") gzipped, $(stat -c %s "$out/$f.br") with brotli"
+    echo "$sizes"
 done
 
 if [ "$serve" = on ]; then
@@ -114,6 +139,7 @@ mkdir -p "$npm"
 cp tests/web/package.json tests/web/package-lock.json "$npm/"
 (cd "$npm" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 KANDREL_SITE=$out KANDREL_ENGINE_REPLY=$root/build/tests/web/engine_reply \
-    NODE_PATH=$npm/node_modules node --test tests/web/page.test.cjs tests/web/speech.test.cjs
+    NODE_PATH=$npm/node_modules node --test tests/web/page.test.cjs tests/web/speech.test.cjs \
+    tests/web/host.test.cjs
 took "$start" "the page's tests"
 echo "Wrote the page to $out"

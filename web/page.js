@@ -22,9 +22,10 @@ function say(lines, button, action) {
     b.textContent = button;
     b.addEventListener('click', action);
     message.append(b);
-    b.focus();
   }
+  // Only a shown button takes the focus, so that Enter or Space then presses it.
   message.hidden = false;
+  message.querySelector('button')?.focus();
 }
 
 // --- Size: whole device pixels per game pixel where the window has room ---
@@ -246,13 +247,89 @@ var Module = {
                        'Start again', startAgain),
 };
 
-if (!self.crossOriginIsolated) {
-  say(['Kandrel cannot start: this page is not cross-origin isolated, and the game needs that ' +
-       'for its threads (SharedArrayBuffer).',
-       'The web server must send the page with these two headers:',
+// --- Start-up: the service worker, then the program ---
+
+// Where no service worker can make the page isolated, the host must.
+function cannotStart() {
+  say(['Kandrel cannot start: the game\'s threads need this page to be cross-origin isolated, ' +
+       'and this browser cannot make it so here.',
+       'Serve the page over HTTPS (or open it as http://localhost), or have the web server ' +
+       'send every file of the page with these two headers:',
        { pre: 'Cross-Origin-Opener-Policy: same-origin\n' +
               'Cross-Origin-Embedder-Policy: require-corp' }]);
-} else {
+}
+
+// Reloads the page for `reason` unless it did so moments ago: the time stamp
+// of that reload in localStorage ends any loop (Chromium can hand a reloaded
+// page an old sessionStorage).
+function mayReload(reason) {
+  try {
+    return !(Date.now() - Number(localStorage.getItem('kandrel-reloaded-' + reason)) < 10000);
+  } catch {
+    return false; // no storage: no guard, so no reload
+  }
+}
+function reload(reason) {
+  localStorage.setItem('kandrel-reloaded-' + reason, String(Date.now()));
+  location.reload();
+}
+
+// The service worker (sw.js) keeps the page for playing offline and sends it
+// with the isolation headers. Resolves to its registration, or null where it
+// cannot run (plain http:// on another machine, a browser that blocks it).
+async function registerWorker() {
+  if (!('serviceWorker' in navigator))
+    return null;
+  try {
+    return (await navigator.serviceWorker.register('sw.js')) || null;
+  } catch (error) {
+    console.warn('no service worker:', error);
+    return null;
+  }
+}
+
+// Resolves to whether `worker` is (or becomes) the active one; a build that
+// it could not cache whole (the host was changing it, say) makes it give up.
+function activated(worker) {
+  return new Promise(resolve => {
+    const check = () => {
+      if (worker.state === 'activated' || worker.state === 'redundant')
+        resolve(worker.state === 'activated');
+    };
+    worker.addEventListener('statechange', check);
+    check();
+  });
+}
+
+function runProgram() {
   startProgram().catch(error => say(['Kandrel cannot start: ' + error.message], 'Try again',
                                     startAgain));
 }
+
+// A newer build that the worker has cached whole takes over before the game
+// starts, and the page reloads into it: it never runs on a mix of two builds.
+async function start() {
+  const registration = await registerWorker();
+  const newer = registration?.waiting;
+  if (newer && mayReload('update')) {
+    newer.postMessage('take over');
+    // Should the old worker hold on, the reload after a while still finds
+    // one build to run, and the guard lets it start.
+    const wait = new Promise(resolve => setTimeout(resolve, 5000));
+    await Promise.race([activated(newer), wait]);
+    return reload('update');
+  }
+  if (self.crossOriginIsolated) {
+    runProgram();
+    registration?.update().catch(() => {}); // offline: the cached build plays on
+    return;
+  }
+  // Not isolated: the page came from the host, not yet through the worker.
+  const worker = registration && (registration.installing || registration.waiting ||
+                                  registration.active);
+  if (worker && await activated(worker) && mayReload('isolation'))
+    return reload('isolation');
+  cannotStart();
+}
+
+start();

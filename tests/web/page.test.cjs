@@ -368,7 +368,8 @@ test('Esc ends the game and the page offers to start again', async () => {
 });
 
 test('a page served without the isolation headers says what the server must send', async () => {
-  const context = await browser.newContext();
+  // Without a service worker, which would make the page isolated all the same.
+  const context = await browser.newContext({ serviceWorkers: 'block' });
   const page = await context.newPage();
   await page.goto(notIsolated);
   const message = page.locator('#message');

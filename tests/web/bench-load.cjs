@@ -1,0 +1,203 @@
+// Measures what the page costs to load through web/serve.mjs, as Chromium
+// counts it (CDP's encodedDataLength, the bytes that came over the
+// connection, headers included): a first visit with an empty cache, then a
+// reload. Counts the requests of the page, its workers and its service worker;
+// what the service worker answers from its cache is listed apart, as it never
+// reaches the network. Run by hand after scripts/web.sh has built the page:
+//   node tests/web/bench-load.cjs [build-web]
+// It drives Debian's Chromium over its DevTools pipe, without playwright.
+'use strict';
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+
+const site = path.resolve(process.argv[2] || 'build-web');
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+function startServer() {
+  const server = spawn(process.execPath, [path.join(__dirname, '../../web/serve.mjs'), site, '0']);
+  return new Promise((resolve, reject) => {
+    server.stdout.on('data', data => {
+      const found = /http:\/\/\S+/.exec(String(data));
+      if (found)
+        resolve({ server, address: found[0] });
+    });
+    server.on('exit', code => reject(new Error(`serve.mjs ended with ${code}`)));
+  });
+}
+
+// A proxy in front of the server that counts the bytes the server sends and
+// the answers' status lines: what went over the wire, to check CDP's count.
+function startCounter(port) {
+  const counts = { bytes: 0, answers: 0 };
+  const proxy = net.createServer(client => {
+    const upstream = net.connect(port, '127.0.0.1');
+    client.pipe(upstream);
+    upstream.on('data', data => {
+      counts.bytes += data.length;
+      counts.answers += (String(data.subarray(0, 12)).match(/^HTTP\/1\.1 /) || []).length;
+      client.write(data);
+    });
+    upstream.on('end', () => client.end());
+    const close = () => { client.destroy(); upstream.destroy(); };
+    client.on('error', close);
+    upstream.on('error', close);
+  });
+  return new Promise(resolve => proxy.listen(0, '127.0.0.1', () =>
+    resolve({ proxy, counts, address: `http://localhost:${proxy.address().port}/` })));
+}
+
+// Chromium's DevTools protocol over --remote-debugging-pipe: JSON messages
+// ending in a NUL byte, written to its fd 3 and read from its fd 4.
+function startChromium(profile) {
+  const chromium = spawn('/usr/bin/chromium', ['--headless=new', '--no-sandbox',
+    '--remote-debugging-pipe', `--user-data-dir=${profile}`, 'about:blank'],
+  { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
+  let id = 0, buffer = '';
+  const waiting = new Map();
+  const listeners = [];
+  chromium.stdio[4].on('data', data => {
+    buffer += data;
+    let end;
+    while ((end = buffer.indexOf('\0')) >= 0) {
+      const message = JSON.parse(buffer.slice(0, end));
+      buffer = buffer.slice(end + 1);
+      if (message.id && waiting.has(message.id)) {
+        const { resolve, reject } = waiting.get(message.id);
+        waiting.delete(message.id);
+        if (message.error)
+          reject(new Error(JSON.stringify(message.error)));
+        else
+          resolve(message.result);
+      } else if (message.method) {
+        for (const listener of listeners)
+          listener(message);
+      }
+    }
+  });
+  const send = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
+    id++;
+    waiting.set(id, { resolve, reject });
+    chromium.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + '\0');
+  });
+  return { chromium, send, on: listener => listeners.push(listener) };
+}
+
+async function main() {
+  const { server, address: direct } = await startServer();
+  const { proxy, counts, address } = await startCounter(new URL(direct).port);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-bench-'));
+  const cdp = startChromium(profile);
+  const requests = new Map(); // by session and request id
+  const autoAttach = { autoAttach: true, waitForDebuggerOnStart: true, flatten: true };
+  cdp.on(message => {
+    const { method, params, sessionId } = message;
+    if (method === 'Target.attachedToTarget') {
+      const session = params.sessionId;
+      let kind = params.targetInfo.type;
+      // The service worker is attached to both the browser and the page:
+      // its requests are counted from the first session only.
+      if (cdp.attached.has(params.targetInfo.targetId))
+        kind = 'again';
+      cdp.attached.add(params.targetInfo.targetId);
+      cdp.targets.set(session, kind);
+      // Sent together: a worker may answer only once it runs.
+      const ignore = () => {};
+      cdp.send('Network.enable', {}, session).catch(ignore);
+      cdp.send('Target.setAutoAttach', autoAttach, session).catch(ignore);
+      cdp.send('Runtime.runIfWaitingForDebugger', {}, session).catch(ignore);
+      return;
+    }
+    const key = `${sessionId} ${params?.requestId}`;
+    if (method === 'Network.requestWillBeSent' && params.request.url.startsWith(cdp.origin) &&
+        cdp.targets.get(sessionId) !== 'again')
+      requests.set(key, { url: params.request.url, kind: cdp.targets.get(sessionId) });
+    else if (method === 'Network.responseReceived' && requests.has(key))
+      Object.assign(requests.get(key), { status: params.response.status,
+                                         cached: params.response.fromServiceWorker ? 'service worker'
+                                           : params.response.fromDiskCache ? 'disk cache' : '' });
+    else if (method === 'Network.loadingFinished' && requests.has(key))
+      requests.get(key).bytes = params.encodedDataLength;
+    else if (method === 'Network.loadingFailed' && requests.has(key))
+      requests.get(key).failed = params.errorText;
+  });
+  cdp.targets = new Map();
+  cdp.attached = new Set();
+  cdp.origin = address;
+  await cdp.send('Target.setAutoAttach', autoAttach);
+  // The tab Chromium opened: a tab of its own would stay in the background,
+  // where it draws no frames.
+  let page;
+  while (!(page = [...cdp.targets].find(([, kind]) => kind === 'page')?.[0]))
+    await sleep(50);
+
+  const gameRuns = async () => {
+    const end = Date.now() + 30000;
+    while (Date.now() < end) {
+      const { result } = await cdp.send('Runtime.evaluate', {
+        expression: 'typeof shown !== "undefined" && shown.copied > 2' }, page).catch(() => ({}));
+      if (result?.value === true)
+        return;
+      await sleep(50);
+    }
+    throw new Error('the game did not start');
+  };
+  // Loads the page as `how` says, waits for the game and for the service
+  // worker's own fetches, and prints what came over the network.
+  const measure = async (what, how) => {
+    requests.clear();
+    counts.bytes = counts.answers = 0;
+    const started = Date.now();
+    await how();
+    await gameRuns();
+    const firstFrame = Date.now() - started;
+    await cdp.send('Runtime.evaluate', { expression: 'navigator.serviceWorker.ready.then(() => 1)',
+                                         awaitPromise: true }, page);
+    await sleep(3000);
+    const all = [...requests.values()];
+    const network = all.filter(r => r.cached !== 'service worker' && !r.failed);
+    const total = network.reduce((sum, r) => sum + (r.bytes || 0), 0);
+    console.log(`\n${what}: ${network.length} requests over the network, ${total} bytes ` +
+      `(${(total / 1024).toFixed(1)} KiB); ${all.length - network.length} answered by the ` +
+      `service worker or failed; game drawing after ${firstFrame} ms`);
+    console.log(`  on the wire: the server sent ${counts.bytes} bytes ` +
+      `(${(counts.bytes / 1024).toFixed(1)} KiB), at least ${counts.answers} answers`);
+    const byName = new Map();
+    for (const r of all) {
+      const name = `${new URL(r.url).pathname.slice(1) || '(index)'} ` +
+        `[${r.kind}${r.cached ? ', ' + r.cached : ''}${r.failed ? ', failed' : ''}, ${r.status}]`;
+      const entry = byName.get(name) || { count: 0, bytes: 0 };
+      entry.count++;
+      entry.bytes += r.cached === 'service worker' ? 0 : r.bytes || 0;
+      byName.set(name, entry);
+    }
+    for (const [name, { count, bytes }] of [...byName].sort((a, b) => b[1].bytes - a[1].bytes))
+      console.log(`  ${String(bytes).padStart(8)} bytes  ${count}x ${name}`);
+    return { total, network };
+  };
+
+  const first = await measure('first visit, empty cache',
+    () => cdp.send('Page.navigate', { url: address }, page));
+  const reload = await measure('reload', () => cdp.send('Page.reload', {}, page));
+  // The page's own fetch of the program, and those of its pooled workers.
+  const program = first.network.filter(r => /\/kandrel\.js$/.test(r.url));
+  const programBytes = program.reduce((sum, r) => sum + (r.bytes || 0), 0);
+  const repeats = programBytes - Math.max(0, ...program.map(r => r.bytes || 0));
+  console.log(`\nkandrel.js on the first visit: ${program.length} requests, ${programBytes} bytes ` +
+    `(${(100 * programBytes / first.total).toFixed(1)}% of the visit); all but the one full ` +
+    `download: ${repeats} bytes (${(100 * repeats / first.total).toFixed(1)}%)`);
+  console.log(`targets: first visit at most 160 KB (${first.total <= 160000 ? 'met' : 'NOT met'}),` +
+    ` reload at most 20 KB (${reload.total <= 20000 ? 'met' : 'NOT met'})`);
+  cdp.chromium.kill();
+  server.kill();
+  proxy.close();
+  await sleep(500);
+  fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+}
+
+main().catch(error => {
+  console.error(error);
+  process.exit(1);
+});
