@@ -12,6 +12,7 @@ const assert = require('node:assert/strict');
 const { spawn, execFileSync } = require('node:child_process');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
+const { readBoard } = require('./canvas.cjs');
 
 const site = process.env.KANDREL_SITE;
 const engineReply = process.env.KANDREL_ENGINE_REPLY;
@@ -45,33 +46,6 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 function nativeReply(columns) {
   return Number(execFileSync(engineReply, columns.map(String)).toString().split(' ')[0]);
-}
-
-// The board as the canvas shows it, [column][row from the bottom]: 1 red,
-// -1 blue, 0 empty (as page.test.cjs reads it: points in each disc's lower
-// half vote, and only a disc's exact colour, plain or washed out, counts).
-function canvasBoard(page) {
-  return page.evaluate(([W, H, CELL]) => {
-    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, W, H).data;
-    const near = (i, r, g, b) => Math.abs(data[i] - r) <= 3 &&
-      Math.abs(data[i + 1] - g) <= 3 && Math.abs(data[i + 2] - b) <= 3;
-    const cell = (cx, cy) => {
-      let red = 0, blue = 0;
-      for (const [dx, dy] of [[0, 0], [-14, 0], [14, 0], [0, 14], [-14, 14], [14, 14], [0, 24]]) {
-        const i = ((cy + dy) * W + cx + dx) * 4;
-        red += near(i, 255, 0, 0) || near(i, 255, 200, 200);
-        blue += near(i, 0, 0, 255) || near(i, 200, 200, 255);
-      }
-      return red >= 4 && !blue ? 1 : blue >= 4 && !red ? -1 : 0;
-    };
-    const board = [];
-    for (let x = 0; x < 7; x++) {
-      board.push([]);
-      for (let y = 0; y < 6; y++)
-        board[x].push(cell(x * CELL + CELL / 2, H - y * CELL - CELL / 2));
-    }
-    return board;
-  }, [W, H, CELL]);
 }
 
 // A page with the game drawing its frames, and every state the program tells
@@ -121,7 +95,7 @@ async function seeBoard(page, board, what) {
   const end = Date.now() + 10000;
   let shownBoard;
   while (Date.now() < end) {
-    shownBoard = await canvasBoard(page);
+    shownBoard = await readBoard(page);
     if (JSON.stringify(shownBoard) === JSON.stringify(board))
       break;
     await sleep(10);
