@@ -144,8 +144,8 @@ test('the page loads cross-origin isolated and draws the empty board', async () 
   const fetched = {};
   context.on('request', request => {
     const url = new URL(request.url());
-    if (url.protocol === 'blob:')
-      return;
+    if (url.protocol === 'blob:' || request.serviceWorker())
+      return; // the service worker's own copies, for playing offline, are not the page's
     const name = url.pathname;
     fetched[name] = (fetched[name] || 0) + 1;
   });
