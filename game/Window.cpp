@@ -11,7 +11,7 @@
 #include "Icon.h"
 #include "InputLatch.h"
 #include "Pages.h"
-#include "Thread.h"
+#include "ThreadProbe.h"
 
 std::atomic<bool> closeRequested{false};
 
@@ -40,21 +40,6 @@ void SetWindowIcon() {
 
 void CloseButton() {
     closeRequested = true;
-}
-
-unsigned DoNothing(void*) {
-    return 0;
-}
-
-// The system's reason when it has no thread to give, or null when it has one.
-// The library starts threads of its own and says nothing when it cannot.
-const char* NoThreadReason() {
-    ThreadHandle probe = StartThread(DoNothing, nullptr);
-    if (!probe)
-        return ThreadStartFailure();
-    WaitThread(probe);
-    ReleaseThread(probe);
-    return nullptr;
 }
 
 // The start of the failure line: the window's own steps, and those before it

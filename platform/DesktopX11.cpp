@@ -38,7 +38,7 @@
 
 #include "Desktop.h"
 #include "Scale.h"
-#include "Thread.h"
+#include "ThreadProbe.h"
 
 namespace {
 
@@ -149,20 +149,6 @@ std::string XftDpi() {
     return dpi;
 }
 
-unsigned DoNothing(void*) {
-    return 0;
-}
-
-// Whether the system gives the process a thread now.
-bool ThreadStarts() {
-    ThreadHandle probe = StartThread(DoNothing, nullptr);
-    if (!probe)
-        return false;
-    WaitThread(probe);
-    ReleaseThread(probe);
-    return true;
-}
-
 struct Area {
     int width, height;
 };
@@ -260,7 +246,7 @@ const char* DesktopNoDisplay() {
     if (!display)
         return "no display (is DISPLAY set to a running X server?)";
     XCloseDisplay(display);
-    if (!ThreadStarts())
+    if (NoThreadReason())
         return nullptr; // the game names the thread it could not have
     return "the display refused the connection";
 }
