@@ -12,20 +12,14 @@ const fs = require('node:fs');
 const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
+const { serveSite } = require('./serve.cjs');
 
 const site = path.resolve(process.argv[2] || 'build-web');
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
-function startServer() {
-  const server = spawn(process.execPath, [path.join(__dirname, '../../web/serve.mjs'), site, '0']);
-  return new Promise((resolve, reject) => {
-    server.stdout.on('data', data => {
-      const found = /http:\/\/\S+/.exec(String(data));
-      if (found)
-        resolve({ server, address: found[0] });
-    });
-    server.on('exit', code => reject(new Error(`serve.mjs ended with ${code}`)));
-  });
+async function startServer() {
+  const { process: server, address } = await serveSite(site);
+  return { server, address };
 }
 
 // A proxy in front of the server that counts the bytes the server sends and

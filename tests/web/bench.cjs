@@ -18,6 +18,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
+const { serveSite } = require('./serve.cjs');
 
 const site = process.env.KANDREL_SITE || path.join(__dirname, '../../build-web');
 const args = process.argv.slice(2);
@@ -115,17 +116,10 @@ async function cpuOver(seconds, groups) {
 
 const children = [];
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn(process.execPath, [path.join(__dirname, '../../web/serve.mjs'), site, '0']);
-    children.push(server);
-    server.stdout.on('data', data => {
-      const address = /http:\/\/\S+/.exec(String(data));
-      if (address)
-        resolve(address[0]);
-    });
-    server.on('exit', code => reject(new Error(`the server ended with ${code}`)));
-  });
+async function startServer() {
+  const server = await serveSite(site);
+  children.push(server.process);
+  return server.address;
 }
 
 // The desktop game under an Xvfb of its own; returns both processes' pids.

@@ -8,7 +8,7 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn, execFileSync } = require('node:child_process');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
@@ -16,6 +16,7 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { chromium } = require('playwright-core');
+const serveTools = require('./serve.cjs');
 
 const site = process.env.KANDREL_SITE;
 const engineReply = process.env.KANDREL_ENGINE_REPLY;
@@ -27,24 +28,17 @@ const processes = [];
 const folders = [];
 
 // Starts a server and resolves to the address it prints.
-function startServer(command, args) {
-  return new Promise((resolve, reject) => {
-    const server = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    processes.push(server);
-    let said = '';
-    const look = data => {
-      said += data;
-      const found = /https?:\/\/[\w.:]+\//.exec(said);
-      if (found)
-        resolve({ address: found[0], process: server });
-    };
-    server.stdout.on('data', look);
-    server.stderr.on('data', look);
-    server.on('exit', code => reject(new Error(`${command} ended with ${code}: ${said}`)));
-  });
+async function startServer(command, args) {
+  const server = await serveTools.startServer(command, args);
+  processes.push(server.process);
+  return server;
 }
 
-const serveMjs = () => startServer(process.execPath, [path.join(web, 'serve.mjs'), site, '0']);
+const serveMjs = async () => {
+  const server = await serveTools.serveSite(site);
+  processes.push(server.process);
+  return server;
+};
 
 // A static server that sends no header about isolation: the page must manage.
 function staticServer(folder) {

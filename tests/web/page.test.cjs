@@ -8,14 +8,13 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn, execFileSync } = require('node:child_process');
-const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const { chromium } = require('playwright-core');
 const { readBoard } = require('./canvas.cjs');
+const { serveSite } = require('./serve.cjs');
 
 const site = process.env.KANDREL_SITE;
 const engineReply = process.env.KANDREL_ENGINE_REPLY;
-const serve = path.join(__dirname, '../../web/serve.mjs');
 const W = 560, H = 480, CELL = 80;
 // A red four: red's columns, against the computer's own replies.
 const RED_WINS = [3, 3, 3, 0, 1, 0, 2, 2];
@@ -25,17 +24,10 @@ const servers = [];
 let isolated, notIsolated;
 
 // Starts web/serve.mjs on a free port and returns its address.
-function startServer(...flags) {
-  return new Promise((resolve, reject) => {
-    const server = spawn(process.execPath, [serve, site, '0', ...flags]);
-    servers.push(server);
-    server.stdout.on('data', data => {
-      const address = /http:\/\/\S+/.exec(String(data));
-      if (address)
-        resolve(address[0]);
-    });
-    server.on('exit', code => reject(new Error(`the server ended with ${code}`)));
-  });
+async function startServer(...flags) {
+  const server = await serveSite(site, ...flags);
+  servers.push(server.process);
+  return server.address;
 }
 
 before(async () => {

@@ -9,14 +9,13 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn, execFileSync } = require('node:child_process');
-const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const { chromium } = require('playwright-core');
 const { readBoard } = require('./canvas.cjs');
+const { serveSite } = require('./serve.cjs');
 
 const site = process.env.KANDREL_SITE;
 const engineReply = process.env.KANDREL_ENGINE_REPLY;
-const serve = path.join(__dirname, '../../web/serve.mjs');
 const axeSource = require.resolve('axe-core/axe.min.js');
 const W = 560, H = 480, CELL = 80;
 // A red four: red's columns, against the computer's own replies.
@@ -25,15 +24,7 @@ const RED_WINS = [3, 3, 3, 0, 1, 0, 2, 2];
 let browser, server, address;
 
 before(async () => {
-  server = spawn(process.execPath, [serve, site, '0']);
-  address = await new Promise((resolve, reject) => {
-    server.stdout.on('data', data => {
-      const found = /http:\/\/\S+/.exec(String(data));
-      if (found)
-        resolve(found[0]);
-    });
-    server.on('exit', code => reject(new Error(`the server ended with ${code}`)));
-  });
+  ({ process: server, address } = await serveSite(site));
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 });
 
