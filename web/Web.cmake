@@ -13,8 +13,10 @@
 #  - The memory is fixed: growing shared memory would slow every access from
 #    JavaScript, and the game needs far less.
 #  - EXIT_RUNTIME: when main returns (Esc) the page hears of it (onExit).
+#  - No file system: the game reads and writes no files, and its lines on
+#    standard error still reach the page; kandrel.js is half the size.
 target_link_options(kandrel PRIVATE
-    -sPROXY_TO_PTHREAD -sPTHREAD_POOL_SIZE=5
+    -sPROXY_TO_PTHREAD -sPTHREAD_POOL_SIZE=5 -sFILESYSTEM=0
     -sINITIAL_MEMORY=64MB -sALLOW_MEMORY_GROWTH=0
     -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
 )

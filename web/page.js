@@ -209,20 +209,49 @@ function startAgain() {
   location.reload();
 }
 
-// The program's scripts are fetched once, here: the page runs kandrel.js, and
-// each of the program's workers is made from the one kandrel.worker.js and
-// takes kandrel.js from the same Blob, instead of fetching both again.
-async function startProgram() {
-  const [main, worker] = await Promise.all(['kandrel.js', 'kandrel.worker.js'].map(async name => {
-    const response = await fetch(name);
+// The program's files are fetched once, here, and all three at once: the page
+// runs kandrel.js, each of the program's workers is made from the one
+// kandrel.worker.js and takes kandrel.js from the same Blob, instead of
+// fetching both again, and kandrel.wasm is compiled while kandrel.js loads
+// (the program would otherwise ask for it only once its script has run).
+function fetchFile(name) {
+  return fetch(name).then(response => {
     if (!response.ok)
       throw new Error(`${name} did not load (${response.status} ${response.statusText}).`);
-    return response.blob();
-  }));
+    return response;
+  });
+}
+
+// A host that sends kandrel.wasm with another type than application/wasm
+// cannot have it compiled as it arrives; it is compiled once it is all here.
+async function compileProgram(response) {
+  try {
+    return await WebAssembly.compileStreaming(response.clone());
+  } catch {
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
+}
+
+// Fetches the program's files; resolves once both scripts are here, with
+// the wasm module still on its way.
+async function fetchProgram() {
+  const compiled = fetchFile('kandrel.wasm').then(compileProgram);
+  compiled.catch(() => {}); // said once the program asks for it
+  const [main, worker] = await Promise.all(['kandrel.js', 'kandrel.worker.js'].map(
+    name => fetchFile(name).then(response => response.blob())));
+  return { main, worker, compiled };
+}
+
+function startProgram({ main, worker, compiled }) {
   const workerAddress = URL.createObjectURL(worker);
   Module.mainScriptUrlOrBlob = main;
   Module.locateFile = (name, folder) => name === 'kandrel.worker.js' ? workerAddress
                                                                      : folder + name;
+  Module.instantiateWasm = (imports, receive) => {
+    compiled.then(async module => receive(await WebAssembly.instantiate(module, imports), module))
+      .catch(failedToStart);
+    return {}; // the program's exports come later, through receive
+  };
   const program = document.createElement('script');
   program.src = URL.createObjectURL(main);
   document.body.append(program);
@@ -301,14 +330,18 @@ function activated(worker) {
   });
 }
 
-function runProgram() {
-  startProgram().catch(error => say(['Kandrel cannot start: ' + error.message], 'Try again',
-                                    startAgain));
+function failedToStart(error) {
+  say(['Kandrel cannot start: ' + error.message], 'Try again', startAgain);
 }
 
 // A newer build that the worker has cached whole takes over before the game
 // starts, and the page reloads into it: it never runs on a mix of two builds.
+// An isolated page fetches its program meanwhile: this page's files all come
+// from one build, whichever serves them.
 async function start() {
+  const isolated = self.crossOriginIsolated;
+  const program = isolated ? fetchProgram() : null;
+  program?.catch(() => {}); // said once the program is to start
   const registration = await registerWorker();
   const newer = registration?.waiting;
   if (newer && mayReload('update')) {
@@ -319,8 +352,8 @@ async function start() {
     await Promise.race([activated(newer), wait]);
     return reload('update');
   }
-  if (self.crossOriginIsolated) {
-    runProgram();
+  if (isolated) {
+    program.then(startProgram, failedToStart);
     registration?.update().catch(() => {}); // offline: the cached build plays on
     return;
   }

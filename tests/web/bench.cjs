@@ -6,10 +6,12 @@
 //   - the CPU time of Chromium's processes over 10 s with the game at rest on an
 //     empty board, less an about:blank tab's, beside the desktop game's plus its
 //     Xvfb's over the same 10 s;
+//   - the same for pages that only animate (nothing of the game): Chromium's
+//     own floor for 60 frames a second;
 //   - the time from a click's release to the computer's blue disc on the canvas.
 // Other work on the machine changes every figure: it prints the load average.
 //   KANDREL_SITE=build-web NODE_PATH=build-web/npm/node_modules \
-//     node tests/web/bench.cjs [--desktop build/game/kandrel] [--moves 20] [--only first|idle|reply]
+//     node tests/web/bench.cjs [--desktop build/game/kandrel] [--moves 20] [--only first|idle|floor|reply]
 // scripts/web.sh installs playwright-core into build-web/npm; the desktop game
 // is built with `cmake --build build --target kandrel`.
 'use strict';
@@ -175,6 +177,11 @@ async function benchFirstFrame(browser, address) {
     const counts = countRequests(page);
     empty.push(await firstFrame(page, address));
     fetched = { ...counts };
+    // A player comes back after the service worker has kept the page.
+    await page.waitForFunction(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return registration?.active?.state === 'activated' && !registration.installing;
+    }, null, { polling: 100, timeout: 30000 });
     await sleep(500);
     repeat.push(await firstFrame(page, address));
     await context.close();
@@ -243,6 +250,53 @@ async function benchIdle(address) {
                 `beside about:blank); the page costs ${(pageCpu / desktopCpu2).toFixed(2)} times ` +
                 'as much');
   }
+}
+
+// What Chromium itself costs for a page that shows 60 frames a second, with
+// nothing of the game in it: the floor under the game's idle figure. Each
+// page runs one loop of animation frames: doing nothing, or putting a
+// 560 x 480 picture on a canvas (one pixel changed), as the game's page does.
+const FLOOR_PAGES = {
+  'animation frames only': 'function frame() { requestAnimationFrame(frame); }',
+  'a 560 x 480 picture each frame': `
+    const canvas = document.body.appendChild(document.createElement('canvas'));
+    canvas.width = 560; canvas.height = 480;
+    const context = canvas.getContext('2d');
+    const image = context.createImageData(560, 480);
+    image.data.fill(255);
+    let n = 0;
+    function frame() {
+      requestAnimationFrame(frame);
+      image.data[(++n % 1000) * 4] = n & 255;
+      context.putImageData(image, 0, 0);
+    }`,
+};
+
+async function benchFloor() {
+  const desktop = desktopGame ? await startDesktop() : null;
+  const browser = await launch();
+  const root = chromiumRoot();
+  const groups = desktop ? [() => tree(root), () => desktop.flatMap(tree)] : [() => tree(root)];
+  const measure = async script => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.setContent('<body style="margin: 0; background: #000">' +
+                          (script ? `<script>${script}\nrequestAnimationFrame(frame);</script>` : ''));
+    await sleep(3000);
+    const [use, desktopUse] = await cpuOver(IDLE_SECONDS, groups);
+    await context.close();
+    await sleep(1000);
+    return [use.cpu, desktopUse?.cpu];
+  };
+  const [blank] = await measure(null);
+  for (const [name, script] of Object.entries(FLOOR_PAGES)) {
+    const [cpu, desktopCpu] = await measure(script);
+    console.log(`floor over ${IDLE_SECONDS} s, ${name}: ${(cpu - blank).toFixed(2)} s ` +
+                `(less ${blank.toFixed(2)} s for an empty page)` +
+                (desktop ? `; the desktop game and its Xvfb ${desktopCpu.toFixed(2)} s, ` +
+                           `${((cpu - blank) / desktopCpu).toFixed(2)} times as much` : ''));
+  }
+  await browser.close();
 }
 
 // In the page: the time of each click's release, and a check on every
@@ -334,6 +388,8 @@ async function main() {
   const address = await startServer();
   if (!only || only === 'idle')
     await benchIdle(address);
+  if (!only || only === 'floor')
+    await benchFloor();
   const browser = await launch();
   try {
     if (!only || only === 'first')
