@@ -124,7 +124,8 @@ async function startServer() {
   return server.address;
 }
 
-// The desktop game under an Xvfb of its own; returns both processes' pids.
+// The desktop game under an Xvfb of its own: both processes' pids, and a way
+// to end both.
 async function startDesktop() {
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-nolisten', 'tcp',
                               '-screen', '0', '1280x1024x24'],
@@ -140,7 +141,42 @@ async function startDesktop() {
   await sleep(3000); // the window up and the game at rest
   if (game.exitCode !== null)
     throw new Error(`the desktop game ended with ${game.exitCode}`);
-  return [game.pid, xvfb.pid];
+  return { pids: [game.pid, xvfb.pid], stop: () => { game.kill(); xvfb.kill(); } };
+}
+
+// A browser of its own for one measurement, so that nothing of the others is
+// still winding down in it, and with --desktop the desktop game beside it;
+// `cpuOver` measures both over the same stretch of time. `close` ends them.
+async function startMeter() {
+  const desktop = desktopGame ? await startDesktop() : null;
+  const browser = await launch();
+  const root = chromiumRoot();
+  const groups = [() => tree(root)];
+  if (desktop)
+    groups.push(() => desktop.pids.flatMap(tree));
+  return {
+    browser,
+    cpuOver: seconds => cpuOver(seconds, groups),
+    close: async () => {
+      await browser.close();
+      desktop?.stop();
+    },
+  };
+}
+
+// The CPU over IDLE_SECONDS of Chromium, and of the desktop game beside it,
+// with one page at rest: a tab of its own, filled by `load(page)` and left to
+// settle for `settle` ms. `read(page)` is asked before the tab goes.
+async function cpuAtRest(meter, load, settle, read = async () => null) {
+  const context = await meter.browser.newContext();
+  const page = await context.newPage();
+  await load(page);
+  await sleep(settle);
+  const [use, desktopUse] = await meter.cpuOver(IDLE_SECONDS);
+  const value = await read(page);
+  await context.close();
+  await sleep(2000);
+  return { use, desktopUse, value };
 }
 
 // --- The page ---
@@ -193,58 +229,43 @@ async function benchFirstFrame(browser, address) {
   console.log(`requests on a first visit: ${JSON.stringify(fetched)}`);
 }
 
-async function openGame(browser, address) {
-  const context = await browser.newContext();
-  const page = await context.newPage();
+async function loadGame(page, address) {
   page.on('crash', () => console.log('the page crashed'));
   page.on('pageerror', error => console.log(`the page's error: ${error}`));
   await firstFrame(page, address);
   await page.waitForFunction(() => shown.copied > 2);
+}
+
+async function openGame(browser, address) {
+  const page = await (await browser.newContext()).newPage();
+  await loadGame(page, address);
   return page;
 }
 
-// With a browser of its own, so that nothing of the other measurements is
-// still winding down in it.
 async function benchIdle(address) {
-  const desktop = desktopGame ? await startDesktop() : null;
-  const desktopTimes = () => desktop.flatMap(tree);
-  const browser = await launch();
-  const root = chromiumRoot();
-  const chromiumTimes = () => tree(root);
-  const groups = desktop ? [chromiumTimes, desktopTimes] : [chromiumTimes];
-
+  const meter = await startMeter();
   // about:blank before and after the game, the browser's start-up long past.
   const blankTab = async () => {
-    const blank = await browser.newContext();
-    await (await blank.newPage()).goto('about:blank');
-    await sleep(5000);
-    const [blankUse, desktopUse] = await cpuOver(IDLE_SECONDS, groups);
-    await blank.close();
-    await sleep(2000);
-    console.log(`  about:blank: ${blankUse.cpu.toFixed(2)} s (${blankUse.kinds})`);
-    return [blankUse.cpu, desktopUse?.cpu];
+    const { use, desktopUse } = await cpuAtRest(meter, page => page.goto('about:blank'), 5000);
+    console.log(`  about:blank: ${use.cpu.toFixed(2)} s (${use.kinds})`);
+    return [use.cpu, desktopUse?.cpu];
   };
   const [blankCpu1, desktopCpu1] = await blankTab();
-
-  const page = await openGame(browser, address);
-  await sleep(3000); // past the start-up
-  const [gameUse, desktopUse] = await cpuOver(IDLE_SECONDS, groups);
-  const gameCpu = gameUse.cpu, desktopCpu2 = desktopUse?.cpu;
-  const frames = await page.evaluate(() => shown.copied);
-  await page.context().close();
-  await sleep(2000);
-  console.log(`  the game: ${gameCpu.toFixed(2)} s (${gameUse.kinds})`);
-  if (desktopUse)
-    console.log(`  the desktop game and Xvfb: ${desktopUse.kinds}`);
+  const game = await cpuAtRest(meter, page => loadGame(page, address), 3000, // past the start-up
+                               page => page.evaluate(() => shown.copied));
+  const gameCpu = game.use.cpu, desktopCpu2 = game.desktopUse?.cpu, frames = game.value;
+  console.log(`  the game: ${gameCpu.toFixed(2)} s (${game.use.kinds})`);
+  if (game.desktopUse)
+    console.log(`  the desktop game and Xvfb: ${game.desktopUse.kinds}`);
   const [blankCpu2] = await blankTab();
   const blankCpu = (blankCpu1 + blankCpu2) / 2;
-  await browser.close();
+  await meter.close();
 
   const pageCpu = gameCpu - blankCpu;
   console.log(`idle over ${IDLE_SECONDS} s: Chromium with the game ${gameCpu.toFixed(2)} s, ` +
               `about:blank ${blankCpu.toFixed(2)} s (the mean of the two), the page ${pageCpu.toFixed(2)} s ` +
               `(${frames} frames shown in all)`);
-  if (desktop) {
+  if (desktopGame) {
     console.log(`idle over ${IDLE_SECONDS} s: the desktop game and its Xvfb ` +
                 `${desktopCpu2.toFixed(2)} s beside the page (${desktopCpu1.toFixed(2)} s ` +
                 `beside about:blank); the page costs ${(pageCpu / desktopCpu2).toFixed(2)} times ` +
@@ -273,30 +294,20 @@ const FLOOR_PAGES = {
 };
 
 async function benchFloor() {
-  const desktop = desktopGame ? await startDesktop() : null;
-  const browser = await launch();
-  const root = chromiumRoot();
-  const groups = desktop ? [() => tree(root), () => desktop.flatMap(tree)] : [() => tree(root)];
-  const measure = async script => {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.setContent('<body style="margin: 0; background: #000">' +
-                          (script ? `<script>${script}\nrequestAnimationFrame(frame);</script>` : ''));
-    await sleep(3000);
-    const [use, desktopUse] = await cpuOver(IDLE_SECONDS, groups);
-    await context.close();
-    await sleep(1000);
-    return [use.cpu, desktopUse?.cpu];
-  };
-  const [blank] = await measure(null);
+  const meter = await startMeter();
+  const pageOf = script => page => page.setContent(
+    '<body style="margin: 0; background: #000">' +
+    (script ? `<script>${script}\nrequestAnimationFrame(frame);</script>` : ''));
+  const blank = (await cpuAtRest(meter, pageOf(null), 3000)).use.cpu;
   for (const [name, script] of Object.entries(FLOOR_PAGES)) {
-    const [cpu, desktopCpu] = await measure(script);
-    console.log(`floor over ${IDLE_SECONDS} s, ${name}: ${(cpu - blank).toFixed(2)} s ` +
+    const { use, desktopUse } = await cpuAtRest(meter, pageOf(script), 3000);
+    const cpu = use.cpu - blank;
+    console.log(`floor over ${IDLE_SECONDS} s, ${name}: ${cpu.toFixed(2)} s ` +
                 `(less ${blank.toFixed(2)} s for an empty page)` +
-                (desktop ? `; the desktop game and its Xvfb ${desktopCpu.toFixed(2)} s, ` +
-                           `${((cpu - blank) / desktopCpu).toFixed(2)} times as much` : ''));
+                (desktopUse ? `; the desktop game and its Xvfb ${desktopUse.cpu.toFixed(2)} s, ` +
+                              `${(cpu / desktopUse.cpu).toFixed(2)} times as much` : ''));
   }
-  await browser.close();
+  await meter.close();
 }
 
 // In the page: the time of each click's release, and a check on every
