@@ -33,4 +33,4 @@ function readBoard(page) {
   }, [W, H, CELL]);
 }
 
-module.exports = { readBoard };
+module.exports = { readBoard, W, H, CELL };

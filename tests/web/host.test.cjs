@@ -17,11 +17,11 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { chromium } = require('playwright-core');
 const serveTools = require('./serve.cjs');
+const { readBoard, W, CELL } = require('./canvas.cjs');
 
 const site = process.env.KANDREL_SITE;
 const engineReply = process.env.KANDREL_ENGINE_REPLY;
 const web = path.join(__dirname, '../../web');
-const W = 560, H = 480, CELL = 80;
 
 let browser;
 const processes = [];
@@ -113,20 +113,6 @@ async function gameRuns(page) {
   assert.fail(`the game did not start: ${JSON.stringify(state)}`);
 }
 
-// The discs in column `x` that the canvas shows, bottom up: 'r', 'b' or '.'.
-function column(page, x) {
-  return page.evaluate(([x, W, H, CELL]) => {
-    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, W, H).data;
-    let cells = '';
-    for (let y = 0; y < 6; y++) {
-      const i = ((H - y * CELL - CELL / 2 + 14) * W + x * CELL + CELL / 2) * 4;
-      cells += data[i] === 255 && data[i + 2] === 0 ? 'r' : data[i] === 0 && data[i + 2] === 255
-        ? 'b' : '.';
-    }
-    return cells;
-  }, [x, W, H, CELL]);
-}
-
 // Red clicks the middle column; the computer's blue disc must land where the
 // engine says.
 async function playsOneMove(page) {
@@ -139,17 +125,14 @@ async function playsOneMove(page) {
   const end = Date.now() + 10000;
   let seen;
   while (Date.now() < end) {
-    seen = [];
-    for (let x = 0; x < 7; x++)
-      seen.push(await column(page, x));
-    if (seen.join('').replace(/\./g, '').length === 2)
+    seen = await readBoard(page);
+    if (seen.flat().filter(cell => cell !== 0).length === 2)
       break;
     await sleep(20);
   }
-  const expected = Array(7).fill('......');
-  expected[3] = reply === 3 ? 'rb....' : 'r.....';
-  if (reply !== 3)
-    expected[reply] = 'b.....';
+  const expected = Array.from({ length: 7 }, () => Array(6).fill(0));
+  expected[3][0] = 1;
+  expected[reply][reply === 3 ? 1 : 0] = -1;
   assert.deepEqual(seen, expected, 'red in the middle and the engine\'s reply');
 }
 

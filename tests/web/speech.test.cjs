@@ -11,13 +11,12 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { chromium } = require('playwright-core');
-const { readBoard } = require('./canvas.cjs');
+const { readBoard, W, H } = require('./canvas.cjs');
 const { serveSite } = require('./serve.cjs');
 
 const site = process.env.KANDREL_SITE;
 const engineReply = process.env.KANDREL_ENGINE_REPLY;
 const axeSource = require.resolve('axe-core/axe.min.js');
-const W = 560, H = 480, CELL = 80;
 // A red four: red's columns, against the computer's own replies.
 const RED_WINS = [3, 3, 3, 0, 1, 0, 2, 2];
 
