@@ -21,6 +21,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 const { serveSite } = require('./serve.cjs');
+const { readBoard } = require('./canvas.cjs');
 
 const site = process.env.KANDREL_SITE || path.join(__dirname, '../../build-web');
 const args = process.argv.slice(2);
@@ -339,19 +340,10 @@ function watchReplies() {
   requestAnimationFrame(check);
 }
 
-// Red's columns, by the page's own reading: the first one with room, from a
+// Red's columns, by the board the canvas shows: the first one with room, from a
 // column that moves along each turn, so that games last a while.
 async function freeColumn(page, turn) {
-  const tops = await page.evaluate(() => {
-    const data = document.getElementById('screen').getContext('2d')
-      .getImageData(0, 0, 560, 480).data;
-    const free = [];
-    for (let x = 40; x < 560; x += 80) {
-      const i = ((40 + 14) * 560 + x) * 4; // the top row
-      free.push(data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0);
-    }
-    return free;
-  });
+  const tops = (await readBoard(page)).map(column => column[5] === 0); // room on top
   for (let k = 0; k < 7; k++) {
     const column = (turn * 3 + k) % 7;
     if (tops[column])
