@@ -76,3 +76,6 @@ void DesktopFailure(const char* line) {
 void DesktopEnd(int) {
     allegro_exit();
 }
+
+// The page still makes its words itself (web/announce.js).
+void DesktopSay(const char*, int, int) {}

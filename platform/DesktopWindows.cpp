@@ -76,3 +76,6 @@ void DesktopEnd(int status) {
     resolutionRaised = false;
     ExitProcess(UINT(status));
 }
+
+// A Windows player with a screen reader plays on the page.
+void DesktopSay(const char*, int, int) {}

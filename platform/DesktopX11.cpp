@@ -271,3 +271,6 @@ void DesktopEnd(int) {
     sigaction(signal, &fallback, nullptr);
     raise(signal);
 }
+
+// No screen reader hears the X11 game yet.
+void DesktopSay(const char*, int, int) {}
