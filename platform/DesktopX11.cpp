@@ -1,4 +1,4 @@
-// The game on Linux and X11. Six things the library does not do well enough:
+// The game on Linux and X11. Seven things the library does not do well enough:
 // - It catches SIGINT, SIGTERM and SIGHUP and tears itself down right in the
 //   handler while the main thread is still drawing, which crashes. Here these
 //   signals only set a flag; the frame loop ends as on Esc, the normal shutdown
@@ -22,6 +22,8 @@
 //   game can show its picture that much larger.
 // - It says nothing of why it cannot start. Here a display that is not there,
 //   and one that refused the library's connection, are named.
+// - It shows nothing to a screen reader. Here the game's lines reach one
+//   through the desktop's accessibility bus (AccessibleX11.cpp).
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <allegro.h>
@@ -36,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleX11.h"
 #include "Desktop.h"
 #include "Scale.h"
 #include "ThreadProbe.h"
@@ -76,6 +79,12 @@ void CatchStopSignals() {
 // ends the process with _exit: the library's atexit teardown would touch the
 // dead connection and the bitmaps the main thread is using.
 int LostDisplay(Display*) {
+    // The screen reader's side thread has a connection of its own, which
+    // learns of the loss at the same moment: one line is said, once.
+    static std::atomic_flag said = ATOMIC_FLAG_INIT;
+    if (said.test_and_set())
+        for (;;)
+            pause();
     static const char line[] = "kandrel: lost the connection to the display\n";
     ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
     (void)written; // nothing more can be done about a failed write here
@@ -87,8 +96,12 @@ int LostDisplay(Display*) {
 // away while the connection stays (another client destroyed it, or the
 // Wayland compositor under XWayland went away) makes the next drawing fail
 // with BadDrawable or BadWindow on our window: the game ends then as on a lost
-// display. Any other error leaves the game running; the request is simply lost.
-int RequestFailed(Display*, XErrorEvent* error) {
+// display. Any other error leaves the game running; the request is simply lost,
+// and so is any error on the screen reader's own connection, which only
+// watches the focus.
+int RequestFailed(Display* display, XErrorEvent* error) {
+    if (display != _xwin.display)
+        return 0;
     bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
     XID id = error->resourceid;
     bool ours =
@@ -205,7 +218,12 @@ int DesktopScale(int width, int height) {
     return ScaleForDpi(dpi.c_str(), width, height, area.width, area.height);
 }
 
+// The screen reader's side thread starts while the stop signals are still
+// blocked, so that it, and the threads GLib starts from it, never take one.
 void DesktopSetUpWindow() {
+    // The window manager's window, as the focus goes to it; the library draws
+    // into a child of it.
+    AccessibleStart(DisplayString(_xwin.display), _xwin.wm_window ? _xwin.wm_window : _xwin.window);
     CatchStopSignals();
     sigset_t set = StopSignalSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
@@ -261,6 +279,7 @@ void DesktopFailure(const char* line) {
 // The library is closed first, while the process still runs normally; then the
 // signal's default action, put back here, ends the process by that signal.
 void DesktopEnd(int) {
+    AccessibleStop();
     int signal = stopSignal.load();
     if (signal == 0)
         return;
@@ -272,5 +291,8 @@ void DesktopEnd(int) {
     raise(signal);
 }
 
-// No screen reader hears the X11 game yet.
-void DesktopSay(const char*, int, int) {}
+// The desktop's accessibility bus has no way to mark a span's language: the
+// German words are said with the rest.
+void DesktopSay(const char* line, int, int) {
+    AccessibleSay(line);
+}
