@@ -17,6 +17,7 @@ enum : unsigned {
     escPress = 8,   // Esc went down
     leftArrow = 16, // Left went down
     rightArrow = 32,
+    readPress = 64, // B went down: the board is read out
 };
 
 // What has happened and has not been taken yet.
@@ -65,6 +66,8 @@ unsigned KeyBit(int code) {
         return leftArrow;
     case KEY_RIGHT:
         return rightArrow;
+    case KEY_B:
+        return readPress;
     default:
         return 0;
     }
@@ -157,6 +160,10 @@ bool TakeSpacePress() {
 
 bool TakeEscPress() {
     return Take(escPress);
+}
+
+bool TakeReadPress() {
+    return Take(readPress);
 }
 
 int TakeDropKey() {

@@ -30,6 +30,8 @@ bool TakeRelease(int* x, int* y);
 bool TakeSpacePress();
 // The same for Esc.
 bool TakeEscPress();
+// The same for B, which reads the board out to a screen reader.
+bool TakeReadPress();
 
 // What a key that drops a disc asks for: a column 0..6 (the number keys 1 to 7
 // on the main row and on the keypad), or this: the column where the cursor

@@ -11,6 +11,7 @@
 #include "Effects.h"
 #include "Geometry.h"
 #include "InputLatch.h"
+#include "Words.h"
 
 int gameover = 0;
 const char* text[3] = {"Blau gewinnt!", "Rot gewinnt!", "Unentschieden!"};
@@ -29,41 +30,23 @@ bool BoardIsFull(Kandrel* game) {
     return true;
 }
 
-// What the desktop was last told of the game (DesktopGameChanged).
-struct ToldGame {
-    int field[columns][rows];
-    int player;
-    bool thinking; // the computer's move is still to come
-    int result;    // gameover
-};
-bool toldAny = false;
-ToldGame told;
-
-// Tells the desktop what the game looks like now, when that differs from what
-// it was told last. It is called before every change the turn flow makes and
-// at the end of the flow, so two states told one after the other differ by one
-// step: a disc, the computer's reply, a take-back or a new game. Only while the
-// board is the shell's: while the computer thinks, its worker may be writing
-// into it, and its reply is told once in. No lock then: the worker has let go
-// of the board, and the acquire load of MoveDone shows what it wrote (the
-// tests hold the lock during a turn flow).
+// Tells the game's words what the game looks like now. It is called before
+// every change the turn flow makes and at the end of the flow, so two scenes
+// told one after the other differ by one step: a disc, the computer's reply, a
+// take-back or a new game. Only while the board is the shell's: while the
+// computer thinks, its worker may be writing into it, and its reply is told
+// once in. No lock then: the worker has let go of the board, and the acquire
+// load of MoveDone shows what it wrote (the tests hold the lock during a turn
+// flow).
 void TellGame(Kandrel* game) {
     if (MoveDone.load(std::memory_order_acquire) != 0)
         return;
-    ToldGame now;
+    Scene now;
     std::copy(&game->field[0][0], &game->field[0][0] + columns * rows, &now.field[0][0]);
     now.player = game->player;
     now.thinking = !doneProof;
     now.result = gameover;
-    bool same = toldAny && now.player == told.player && now.thinking == told.thinking &&
-                now.result == told.result &&
-                std::equal(&now.field[0][0], &now.field[0][0] + columns * rows, &told.field[0][0]);
-    if (same)
-        return;
-    told = now;
-    toldAny = true;
-    DesktopGameChanged(now.field, now.player, now.thinking, now.result,
-                       now.result != 0 ? text[(now.result + 1) / 2] : nullptr);
+    HearGame(now);
 }
 
 // The computer takes the board: both flags are set before the worker starts,
@@ -85,8 +68,10 @@ void WaitForSpaceRelease() {
 // it: a new game, a disc or nothing. *row is where the disc landed, or -1.
 // False when the computer was thinking.
 bool PlayDrop(Kandrel* game, int& last, int column, int* row) {
-    if (MoveDone.load(std::memory_order_acquire) != 0)
-        return false; // the board is the computer's; the drop is forgotten
+    if (MoveDone.load(std::memory_order_acquire) != 0) {
+        SayWhyNot(WhyNot::Thinking); // the board is the computer's; the drop is forgotten
+        return false;
+    }
     if (!doneProof) {
         // The computer's reply is in but not yet checked: it may have ended the
         // game, and then this drop must not put a disc on the finished board.
@@ -102,8 +87,10 @@ bool PlayDrop(Kandrel* game, int& last, int column, int* row) {
     }
     last = column;
     *row = game->Move(last);
-    if (*row == -1)
+    if (*row == -1) {
+        SayWhyNot(WhyNot::Full, column);
         return true;
+    }
     Proof(game);
     if (gameover == 0)
         HandOver(game);
@@ -149,11 +136,17 @@ void CheckResult(Kandrel* game) {
 // is checked first, so Space cannot take back a disc that has already won.
 // A tap since the last frame counts as Space seen down; its key is up
 // already, so the wait ends at once. A tap that is not acted on is dropped.
+// Each press that can take nothing back says why, once: a key held after a
+// result would otherwise say it every frame.
 void TakeBack(Kandrel* game, int last) {
     bool tapped = TakeSpacePress();
+    if (tapped && gameover != 0)
+        SayWhyNot(WhyNot::Over);
     if (!(key[KEY_SPACE] || tapped) || gameover != 0)
         return;
     bool thinking = MoveDone.load(std::memory_order_acquire) != 0;
+    if (thinking && tapped)
+        SayWhyNot(WhyNot::Thinking);
     if (!thinking) {
         CheckResult(game);
         if (gameover != 0)
@@ -167,6 +160,7 @@ void TakeBack(Kandrel* game, int last) {
 }
 
 // The arrows come first, so that Enter in the same frame drops where they point.
+// B reads the board last, once the frame's changes have been told.
 void TurnFlow(Kandrel* game, int& mouse, int& last) {
     if (int step = TakeCursorStep())
         StepCursor(step);
@@ -178,4 +172,6 @@ void TurnFlow(Kandrel* game, int& mouse, int& last) {
         CheckResult(game);
     TakeBack(game, last);
     TellGame(game);
+    if (TakeReadPress())
+        SayBoard();
 }

@@ -2,7 +2,8 @@
 // and the computer's turn, the computer's move is checked for a result once it
 // is in, and Space takes a disc back. main calls TurnFlow at the end of every
 // frame, after the frame is shown; the drawing reads gameover. The flow changes
-// the game and draws nothing.
+// the game and draws nothing; it tells the game's words (Words.h) each change,
+// why a key does nothing, and B.
 #pragma once
 
 #include "Controls.h"

@@ -1,8 +1,8 @@
 // What the game needs of the desktop it runs on, around the graphics library:
 // set-up before the library starts, the scale the desktop shows its programs
 // at, set-up once the window is open, a way for the system to ask the game to
-// stop, the way a start-up failure reaches the player, what the game tells
-// the desktop of each move, and the last step of the program. One source per desktop:
+// stop, the way a start-up failure reaches the player, the game's words for
+// a screen reader, and the last step of the program. One source per desktop:
 // DesktopX11.cpp (Linux), DesktopWindows.cpp and DesktopWeb.cpp (the browser);
 // CMake picks the one that fits.
 #pragma once
@@ -34,19 +34,6 @@ void DesktopFailure(const char* line);
 // or the display refused the library's connection and answers now); null when
 // it could, and the cause lies elsewhere.
 const char* DesktopNoDisplay();
-// The game as the player sees it, each time it has changed: the 42 cells
-// ([column 0..6, left to right][row 0..5, bottom up]: 0, 1 red, -1 blue), the
-// side to move (1 red, -1 blue), whether the computer's move is still to come,
-// and the result (0 while the game runs, 1 red won, -1 blue won, 3 a draw) with
-// the game's own message for it (null while the game runs; the string lives as
-// long as the program). Called by the turn flow, on the game's thread, before
-// each change it makes to the board, as it hands the board to the computer,
-// and at the end of every frame, but never while the computer has the board:
-// two states told one after the other differ by one disc dropped or taken back
-// by the player, the computer's reply, or a new game. The browser's page says
-// it to a screen reader; elsewhere it does nothing.
-void DesktopGameChanged(const int field[7][6], int player, bool thinking, int result,
-                        const char* message);
 // Says `line` to a screen reader, when one listens: one or more sentences in
 // English, where the bytes [germanBegin, germanEnd) of `line` are the game's
 // own German words (a result message), for a voice that can say them as

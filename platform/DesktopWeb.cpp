@@ -5,14 +5,16 @@
 //   page shows a start-up failure in words over the canvas.
 // - There are no stop signals and no close button: closing the tab ends
 //   everything at once, and the game keeps nothing to save.
-// - The page is told of every move, the result and a new game, and says them
-//   in words to a screen reader.
+// - The game's words for a screen reader go into the page's live region.
 // - The flip waits for the page's next animation frame, so the display's
 //   refresh paces the game, as DirectDraw's flip does on Windows.
 #include <allegro.h>
 #include <emscripten.h>
+#include <emscripten/threading.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "Desktop.h"
 
@@ -37,35 +39,6 @@ const char* DesktopNoDisplay() {
     return nullptr;
 }
 
-// Each state goes to the page as a call of its own (web/announce.js turns the
-// difference between two into words), queued to the page's thread without
-// waiting for it. A block in shared memory that the page read each animation
-// frame would not do: the game's frames and the page's are not in step, so
-// two states could come between two reads, and a disc taken back and another
-// dropped in its place would look like nothing at all. Queued calls reach the
-// page one by one and in the order they were made. A column goes as one
-// number, two bits a cell from the bottom up: 1 red, 2 blue. The message is
-// one of the game's string constants, which outlive the queued call.
-void DesktopGameChanged(const int field[7][6], int player, bool thinking, int result,
-                        const char* message) {
-    int column[7] = {};
-    for (int x = 0; x < 7; x++)
-        for (int y = 0; y < 6; y++)
-            column[x] |= (field[x][y] == 1 ? 1 : field[x][y] == -1 ? 2 : 0) << (2 * y);
-// The page's code names the arguments $0, $1, ... as Emscripten asks.
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
-    MAIN_THREAD_ASYNC_EM_ASM(
-        {
-            if (Module.kandrelGame)
-                Module.kandrelGame([ $0, $1, $2, $3, $4, $5, $6 ], $7, !!$8, $9,
-                                   $10 ? UTF8ToString($10) : null);
-        },
-        column[0], column[1], column[2], column[3], column[4], column[5], column[6], player,
-        thinking, result, message);
-#pragma clang diagnostic pop
-}
-
 void DesktopFailure(const char* line) {
     std::fprintf(stderr, "%s\n", line);
 }
@@ -77,5 +50,39 @@ void DesktopEnd(int) {
     allegro_exit();
 }
 
-// The page still makes its words itself (web/announce.js).
-void DesktopSay(const char*, int, int) {}
+namespace {
+
+// On the page's thread: the line into the page's live region
+// (Module.kandrelSay, web/announce.js), in three parts, the German in the
+// middle, then the copy is freed. The ranges are bytes of UTF-8, as the
+// program's strings are.
+void SayOnPage(char* line, int germanBegin, int germanEnd) {
+// The page's code names the arguments $0, $1, ... as Emscripten asks.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+    EM_ASM(
+        {
+            if (Module.kandrelSay)
+                Module.kandrelSay(UTF8ToString($0, $1), UTF8ToString($0 + $1, $2 - $1),
+                                  UTF8ToString($0 + $2));
+        },
+        line, germanBegin, germanEnd);
+#pragma clang diagnostic pop
+    std::free(line);
+}
+
+} // namespace
+
+// Each line goes to the page as a call of its own, queued to the page's
+// thread without waiting for it; queued calls reach the page one by one and
+// in the order they were made. The line is copied, as the caller's string
+// may be gone by then.
+void DesktopSay(const char* line, int germanBegin, int germanEnd) {
+    size_t size = std::strlen(line) + 1;
+    char* copy = static_cast<char*>(std::malloc(size));
+    if (!copy)
+        return; // a line that cannot be copied is not said
+    std::memcpy(copy, line, size);
+    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VIII, SayOnPage, copy, germanBegin,
+                                                germanEnd);
+}

@@ -54,9 +54,6 @@ const char* DesktopNoDisplay() {
     return nullptr;
 }
 
-// A window on the desktop shows the game; no one else is told of it.
-void DesktopGameChanged(const int[7][6], int, bool, int, const char*) {}
-
 // The library's message box puts the program's name in its title.
 void DesktopFailure(const char* line) {
     allegro_message("%s\n", line);

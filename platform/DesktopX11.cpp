@@ -269,9 +269,6 @@ const char* DesktopNoDisplay() {
     return "the display refused the connection";
 }
 
-// A window on the desktop shows the game; no one else is told of it.
-void DesktopGameChanged(const int[7][6], int, bool, int, const char*) {}
-
 void DesktopFailure(const char* line) {
     std::fprintf(stderr, "%s\n", line);
 }

@@ -11,8 +11,19 @@
 #include "Clock.h"
 #include "Effects.h"
 #include "InputLatch.h"
+#include "Words.h"
 
 static int spaceWaits = 0;
+static std::vector<std::string> said;
+
+static void KeepLine(const char* line, int germanBegin, int germanEnd) {
+    std::string text = line;
+    if (germanEnd > germanBegin) {
+        text.insert(size_t(germanEnd), "]");
+        text.insert(size_t(germanBegin), "[");
+    }
+    said.push_back(text);
+}
 
 // The wait for the release of Space would block a single-threaded test: the
 // key is let go on the first poll, which is counted.
@@ -36,6 +47,9 @@ void ResetShell() {
     spaceWaits = 0;
     SpaceWaitStep = LetGoOfSpace;
     ForgetInput();
+    ForgetWords();
+    said.clear();
+    SayLine = KeepLine;
     DeleteParticles();
 }
 
@@ -96,11 +110,18 @@ int SpaceWaits() {
     return spaceWaits;
 }
 
+std::vector<std::string> TakeSaid() {
+    std::vector<std::string> lines;
+    lines.swap(said);
+    return lines;
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
         return 1;
     set_color_depth(32);
+    SayLine = KeepLine; // no test speaks to the desktop
     int result = RUN_ALL_TESTS();
     WaitForComputer();
     DeleteTemp();

@@ -5,14 +5,16 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Controls.h"
 #include "Kandrel.h"
 #include "Pages.h"
 #include "TurnFlow.h"
 
-// Puts the shell's globals, the input globals, the input latch and the particles back to how
-// the program starts; Space held in a test is let go by the wait itself.
+// Puts the shell's globals, the input globals, the input latch, the game's words and the
+// particles back to how the program starts; Space held in a test is let go by the wait itself,
+// and the words' lines are kept for the test (TakeSaid) instead of going to the desktop.
 void ResetShell();
 // The x of a column's middle, where a click in it is plain to see.
 int Middle(int column);
@@ -32,3 +34,6 @@ bool WaitForComputer();
 bool ComputerBeforeFrame(std::unique_lock<std::mutex>& computer, bool held, bool done);
 // How often the wait for the release of Space has polled since ResetShell.
 int SpaceWaits();
+// The lines said since ResetShell or the last call, oldest first, with the
+// game's German words in brackets: "[Rot gewinnt!] Red wins. ...".
+std::vector<std::string> TakeSaid();

@@ -17,11 +17,12 @@
 namespace {
 
 // Every key code of the library and what it does here: the column a drop key
-// names (dropAtCursor for the cursor's column) and the cursor's step.
+// names (dropAtCursor for the cursor's column), the cursor's step, and B.
 TEST(KeyMap, EveryKeyCodeDropsMovesOrDoesNothing) {
     struct Use {
         int drop = -1;
         int step = 0;
+        bool read = false; // B reads the board out
     };
     Use uses[KEY_MAX];
     for (int column = 0; column < 7; column++) {
@@ -33,6 +34,7 @@ TEST(KeyMap, EveryKeyCodeDropsMovesOrDoesNothing) {
     uses[KEY_ENTER_PAD].drop = dropAtCursor;
     uses[KEY_LEFT].step = -1;
     uses[KEY_RIGHT].step = 1;
+    uses[KEY_B].read = true;
 
     ResetShell();
     for (int code = 0; code < KEY_MAX; code++) {
@@ -40,6 +42,7 @@ TEST(KeyMap, EveryKeyCodeDropsMovesOrDoesNothing) {
         LatchKey(code | 0x80);
         EXPECT_EQ(TakeDropKey(), uses[code].drop) << "key code " << code;
         EXPECT_EQ(TakeCursorStep(), uses[code].step) << "key code " << code;
+        EXPECT_EQ(TakeReadPress(), uses[code].read) << "key code " << code;
         TakeSpacePress();
         TakeEscPress();
     }
