@@ -7,6 +7,7 @@
 # Usage: tests/a11y/orca_test.sh KANDREL ENGINE_REPLY
 #   KANDREL       the game's program
 #   ENGINE_REPLY  build/tests/web/engine_reply, the engine's reply to a position
+# Ends with 77 (skipped) when a program of the stack is not installed.
 # It brings up a headless desktop of its own in a temporary folder: Xvfb on a
 # display it picks, a D-Bus session bus, the accessibility bus
 # (at-spi-bus-launcher), speech-dispatcher with its sound sent to ALSA's null
@@ -20,6 +21,10 @@ read_options "$@"
 read_at_least 2 "$@"
 kandrel=$1
 engine_reply=$2
+for program in Xvfb dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher speech-dispatcher \
+    orca xdotool; do
+    command -v "$program" >/dev/null || { echo "SKIP: $program is not installed"; exit 77; }
+done
 
 tmp=$(mktemp -d)
 pids=()
