@@ -3,9 +3,9 @@
 // Chromium driven by playwright-core. Run by scripts/web.sh:
 //   KANDREL_SITE=build-web KANDREL_ENGINE_REPLY=build/tests/web/engine_reply \
 //     node --test tests/web/speech.test.cjs
-// Every state the program tells the page (Module.kandrelGame) is recorded and
-// checked against the board that the canvas shows; every computer reply
-// against the native engine's (engine_reply).
+// Every line comes from the program (game/Words.cpp) and is checked against
+// the board that the canvas shows; every computer reply against the native
+// engine's (engine_reply).
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -19,6 +19,9 @@ const engineReply = process.env.KANDREL_ENGINE_REPLY;
 const axeSource = require.resolve('axe-core/axe.min.js');
 // A red four: red's columns, against the computer's own replies.
 const RED_WINS = [3, 3, 3, 0, 1, 0, 2, 2];
+// A blue four, made by the computer's fourth reply along the bottom row.
+const BLUE_WINS = [0, 0, 1, 0];
+const AGAIN = 'Any column starts a new game.';
 
 let browser, server, address;
 
@@ -38,23 +41,13 @@ function nativeReply(columns) {
   return Number(execFileSync(engineReply, columns.map(String)).toString().split(' ')[0]);
 }
 
-// A page with the game drawing its frames, and every state the program tells
-// it kept in window.told, decoded as the page decodes it.
+// A page with the game drawing its frames.
 async function openGame(options = {}) {
   const context = await browser.newContext(options);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error));
   await page.goto(address);
-  await page.evaluate(() => {
-    window.told = [];
-    const hear = Module.kandrelGame;
-    Module.kandrelGame = (columns, player, thinking, result, message) => {
-      const field = columns.map(c => [0, 1, 2, 3, 4, 5].map(y => [0, 1, -1][(c >> (2 * y)) & 3]));
-      window.told.push({ field, player, thinking, result, message });
-      hear(columns, player, thinking, result, message);
-    };
-  });
   await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
   // The cursor disc starts at the board's centre, over discs that canvasBoard
   // reads: the pointer takes it to the top edge, which no reading reaches.
@@ -79,8 +72,7 @@ async function pressAndHear(page, key, count) {
   return heard;
 }
 
-// Waits until the canvas shows `board`, then checks that the program's latest
-// state is that same board.
+// Waits until the canvas shows `board`.
 async function seeBoard(page, board, what) {
   const end = Date.now() + 10000;
   let shownBoard;
@@ -91,17 +83,39 @@ async function seeBoard(page, board, what) {
     await sleep(10);
   }
   assert.deepEqual(shownBoard, board, `${what}: the canvas`);
-  const latest = await page.evaluate(() => window.told.at(-1));
-  assert.deepEqual(latest.field, board, `${what}: the state told to the page`);
-  return latest;
 }
 
-const emptyBoard = () => Array.from({ length: 7 }, () => Array(6).fill(0));
+// A game as the test follows it: the board, and the columns played, red first.
+const newGame = () => ({ board: Array.from({ length: 7 }, () => Array(6).fill(0)), played: [] });
 const drop = (board, column, side) => {
   const row = board[column].indexOf(0);
   board[column][row] = side;
   return row;
 };
+
+// Red's disc by its number key, and the computer's reply: both heard, the
+// reply's column the engine's, and both where the canvas shows them. Returns
+// what the reply's line says after its disc (whose turn, or the result), or
+// with `redEnds` the line after red's (the result).
+async function move(page, game, column, redEnds = false) {
+  const row = drop(game.board, column, 1);
+  game.played.push(column);
+  const heard = await pressAndHear(page, `Digit${column + 1}`, 2);
+  assert.equal(heard[0], `Red in column ${column + 1}, row ${row + 1}.`);
+  if (!redEnds) {
+    const reply = nativeReply(game.played);
+    const replyRow = drop(game.board, reply, -1);
+    game.played.push(reply);
+    const disc = `Blue in column ${reply + 1}, row ${replyRow + 1}. `;
+    assert.ok(heard[1].startsWith(disc), `${JSON.stringify(heard[1])}, not ${disc}`);
+    heard[1] = heard[1].slice(disc.length);
+  }
+  await seeBoard(page, game.board, `after ${game.played}`);
+  return heard[1];
+}
+
+// The German words of the last line heard: the game's own, marked as German.
+const lastGerman = page => page.$eval('#said > p:last-child [lang="de"]', s => s.textContent);
 
 // Runs axe-core on the page; the violations' ids and targets.
 async function violations(page) {
@@ -114,65 +128,53 @@ async function violations(page) {
 test('a whole game by the number keys is heard move by move, as the canvas shows it',
   async () => {
     const page = await openGame();
-    let board = emptyBoard();
-    let played = [];
-    // Red's disc and blue's reply: both heard, and where the canvas has them.
+    let game = newGame();
     // Red's last disc makes four: the result is heard instead of a reply.
-    const move = async column => {
-      const row = drop(board, column, 1);
-      played.push(column);
-      const heard = await pressAndHear(page, `Digit${column + 1}`, 2);
-      assert.equal(heard[0], `Red in column ${column + 1}, row ${row + 1}.`);
-      if (played.length === 2 * RED_WINS.length - 1)
-        return heard[1];
-      const reply = nativeReply(played);
-      const replyRow = drop(board, reply, -1);
-      played.push(reply);
-      assert.equal(heard[1], `Blue in column ${reply + 1}, row ${replyRow + 1}. Your turn.`);
-      await seeBoard(page, board, `after ${played}`);
-    };
-    for (const column of RED_WINS)
-      await move(column);
-    const won = await seeBoard(page, board, 'the result');
-    assert.equal(won.result, 1);
-    // The game's own words, as the program reports them, marked as German.
-    const german = await page.$eval('#said > p:last-child [lang="de"]', s => s.textContent);
-    assert.equal(german, won.message);
-    assert.equal((await lines(page)).at(-1),
-      `${won.message} Red wins. Any column starts a new game.`);
-    assert.deepEqual(await pressAndHear(page, 'Space', 1),
-      ['The game is over. Any column starts a new game.']);
+    for (const column of RED_WINS.slice(0, -1))
+      assert.equal(await move(page, game, column), 'Your turn.');
+    assert.equal(await move(page, game, RED_WINS.at(-1), true),
+      `Rot gewinnt! Red wins. ${AGAIN}`);
+    assert.equal(await lastGerman(page), 'Rot gewinnt!');
+    assert.deepEqual(await pressAndHear(page, 'Space', 1), [`The game is over. ${AGAIN}`]);
 
     assert.deepEqual(await pressAndHear(page, 'Digit1', 1), ['New game. Your turn.']);
-    board = emptyBoard();
-    played = [];
-    await seeBoard(page, board, 'the new game');
-    await move(3);
+    game = newGame();
+    await seeBoard(page, game.board, 'the new game');
+    await move(page, game, 3);
     // Space takes back the top disc of the column clicked last: red's here,
     // as the engine does not answer in the same column.
-    assert.notEqual(played[1], 3);
+    assert.notEqual(game.played[1], 3);
     assert.deepEqual(await pressAndHear(page, 'Space', 1), ['Red taken back from column 4.']);
-    board[3][0] = 0;
-    await seeBoard(page, board, 'after the take-back');
+    game.board[3][0] = 0;
+    await seeBoard(page, game.board, 'after the take-back');
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
 
+test('the computer\'s four is heard with its disc, in German and English', async () => {
+  const page = await openGame();
+  const game = newGame();
+  for (const column of BLUE_WINS.slice(0, -1))
+    assert.equal(await move(page, game, column), 'Your turn.');
+  assert.equal(await move(page, game, BLUE_WINS.at(-1)), `Blau gewinnt! Blue wins. ${AGAIN}`);
+  assert.equal(await lastGerman(page), 'Blau gewinnt!');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('a full column says why its key does nothing; B reads the board out', async () => {
   const page = await openGame();
   assert.equal(await page.getByRole('application', { name: /^Kandrel board/ }).count(), 1);
-  assert.ok(!(await page.evaluate(() => Module.kandrelKeys.includes('KeyB'))),
-    'the game does not use B');
+  assert.ok(await page.evaluate(() => Module.kandrelKeys.includes('KeyB')),
+    'the page passes B on to the game');
   // Red's four discs and the engine's replies fill column 4 without a four.
+  const game = newGame();
   for (let i = 0; i < 4; i++)
-    await pressAndHear(page, 'Digit4', 2);
-  const game = await page.evaluate(() => window.told.at(-1));
-  assert.ok(game.field[3].every(c => c !== 0) && game.result === 0, JSON.stringify(game));
+    assert.equal(await move(page, game, 3), 'Your turn.');
+  assert.ok(game.board[3].every(c => c !== 0), JSON.stringify(game));
   assert.deepEqual(await pressAndHear(page, 'Digit4', 1), ['Column 4 is full.']);
   // The reading, of the board that the canvas shows: each column bottom up.
-  const board = game.field;
-  await seeBoard(page, board, 'the full column');
-  const expected = board.map((column, x) => {
+  const expected = game.board.map((column, x) => {
     const discs = column.filter(c => c).map(c => (c === 1 ? 'red' : 'blue'));
     return `Column ${x + 1}: ${discs.join(', ') || 'empty'}.`;
   });
@@ -189,14 +191,15 @@ test('axe-core finds nothing amiss during a game and after a result', async () =
     await page.keyboard.press('KeyB');
     assert.deepEqual(await violations(page), [], `${what}: during a game`);
     const played = [3, nativeReply([3])];
+    const over = () => document.querySelector('#said > p:last-child [lang="de"]') !== null;
     for (const column of RED_WINS.slice(1)) {
       // Only the first moves of the line are the same when the reply to 3 differs.
-      if (await page.evaluate(() => window.told.at(-1).result !== 0))
+      if (await page.evaluate(over))
         break;
       await page.keyboard.press(`Digit${column + 1}`);
       await sleep(200);
     }
-    await page.waitForFunction(() => window.told.at(-1).result !== 0, null, { timeout: 10000 });
+    await page.waitForFunction(over, null, { timeout: 10000 });
     assert.deepEqual(await violations(page), [], `${what}: after the result`);
     await page.context().close();
   }
