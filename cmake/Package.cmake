@@ -66,8 +66,11 @@ or a diagonal before the computer does.
 The computer answers at once after a six-ply search that runs in the
 background while sparks follow the mouse cursor. Space takes back a disc,
 and the next click after a finished game starts a new one.]=])
-# Depends comes from the libraries the program really links (dpkg-shlibdeps).
+# Depends comes from the libraries the program really links (dpkg-shlibdeps):
+# Allegro, and ATK with its AT-SPI bridge for a screen reader. The screen
+# reader itself is the player's choice.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS orca)
 set(CPACK_STRIP_FILES ON)
 # Debian's policy: directories 0755, control files 0644. CMake 3.25's DEB
 # generator still gives the folders of the package's tree the umask's modes

@@ -13,7 +13,11 @@ cd "$(dirname "$0")/.."
 . scripts/lib/options.sh
 read_options "$@"
 # weston and XWayland: the window tests also play the game in a Wayland session.
-scripts/install-deps.sh weston xwayland
+# The rest is a screen reader's desktop for tests/a11y: Orca, the accessibility
+# bus, speech-dispatcher with eSpeak NG, xdotool for the keys, and dbus-launch,
+# which a game must not start where no session bus runs.
+scripts/install-deps.sh weston xwayland xdotool --no-recommends orca at-spi2-core \
+    python3-pyatspi speech-dispatcher speech-dispatcher-espeak-ng espeak-ng dbus-x11
 
 jobs=$(nproc)
 suite() {

@@ -39,9 +39,14 @@ Priority optional
 END
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# Computed from the program by dpkg-shlibdeps: the Allegro runtime with a version.
-[[ $depends == *"liballegro4.4 (>= "* && $depends == *"libc6 (>= "* ]] ||
-    fail "Depends does not come from the program's libraries"
+# Computed from the program by dpkg-shlibdeps: the Allegro runtime with a
+# version, and ATK with the AT-SPI bridge that a screen reader hears it through.
+for library in liballegro4.4 libc6 libatk1.0-0 libatk-bridge2.0-0; do
+    [[ $depends == *"$library (>= "* ]] ||
+        fail "Depends has no $library: it does not come from the program's libraries"
+done
+suggests=$(dpkg-deb -f "$deb" Suggests)
+[ "$suggests" = orca ] || fail "Suggests is '$suggests', expected 'orca'"
 
 # Exactly these files: a missing icon and a stray program in usr/bin both show here.
 want_files="usr/games/kandrel
