@@ -4,6 +4,7 @@
 // accessibility switched off. Each case runs the real game on an Xvfb of its
 // own, plays a move, ends it with Esc and reads its standard error.
 #include <X11/keysym.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -117,6 +118,24 @@ class SessionBus {
                       name)
                    .find("boolean true") != std::string::npos;
     }
+    // The service starts the accessibility bus, as a process of its own, only
+    // when a program asks for its address: a bridge that starts asks.
+    bool ServiceStartedItsBus() const {
+        std::string tasks = "/proc/" + std::to_string(service) + "/task";
+        DIR* dir = opendir(tasks.c_str());
+        bool started = false;
+        while (dir && !started) {
+            dirent* task = readdir(dir);
+            if (!task)
+                break;
+            std::ifstream children(tasks + "/" + task->d_name + "/children");
+            pid_t child;
+            started = bool(children >> child);
+        }
+        if (dir)
+            closedir(dir);
+        return started;
+    }
     ~SessionBus() {
         for (pid_t pid : {service, daemon})
             if (pid > 0) {
@@ -189,6 +208,9 @@ TEST_P(NoListener, TheGamePlaysAndEndsAsAlwaysAndSaysNothing) {
     }
     if (desk == Desk::NoAccessibilityService) {
         EXPECT_FALSE(bus.OwnerOf("org.a11y.Bus")) << "the game started the accessibility service";
+    }
+    if (desk == Desk::AccessibilityOff) {
+        EXPECT_FALSE(bus.ServiceStartedItsBus()) << "the game asked for the accessibility bus";
     }
 }
 
