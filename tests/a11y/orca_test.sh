@@ -131,14 +131,17 @@ said() { grep -a 'SPEECH OUTPUT' "$tmp/orca.log" 2>/dev/null || true; }
 wait_for "\"Screen reader on.\" from Orca" 30 grep -aq "SPEECH OUTPUT: 'Screen reader on.'" \
     "$tmp/orca.log"
 
+# The spoken lines so far; each check looks only at what came after. Taken
+# before the game starts: where the focus follows the pointer, the game may
+# have the focus, and Orca say so, as soon as its window is up.
+mark=$(said | wc -l)
 "$kandrel" </dev/null >/dev/null 2>"$tmp/game.err" &
 game=$!
 pids+=("$game")
 window=
 find_window() { window=$(xdotool search --onlyvisible --classname '^kandrel$' | head -n 1) && [ -n "$window" ]; }
 wait_for "game window" 20 find_window
-# The spoken lines so far; each check looks only at what came after.
-mark=$(said | wc -l)
+pressed=$(date +%s%N)
 xdotool windowfocus --sync "$window"
 
 # Waits until Orca has said a line holding the text $2 (a grep -F pattern),
@@ -156,7 +159,6 @@ heard() {
     mark=$((mark + ${found%%:*} - 1))
     printf '%-28s %4d ms after its key\n' "$step" $((($(date +%s%N) - pressed) / 1000000))
 }
-pressed=$(date +%s%N)
 key() {
     pressed=$(date +%s%N)
     xdotool key --delay 80 "$@"
