@@ -73,6 +73,18 @@ struct Cell {
     int column, row, side;
 };
 
+// The discs that came and went from `was` to `now`, column by column.
+void CompareCells(const Scene& was, const Scene& now, std::vector<Cell>& dropped,
+                  std::vector<Cell>& taken) {
+    for (int x = 0; x < columns; x++)
+        for (int y = 0; y < rows; y++) {
+            if (was.field[x][y] == 0 && now.field[x][y] != 0)
+                dropped.push_back({x, y, now.field[x][y]});
+            if (was.field[x][y] != 0 && now.field[x][y] == 0)
+                taken.push_back({x, y, was.field[x][y]});
+        }
+}
+
 } // namespace
 
 std::vector<Line> WordsFor(const Scene& was, const Scene& now, std::string& reply) {
@@ -81,13 +93,7 @@ std::vector<Line> WordsFor(const Scene& was, const Scene& now, std::string& repl
         return {Sentence(std::string("New game. ") + YourTurn(now))};
     }
     std::vector<Cell> dropped, taken;
-    for (int x = 0; x < columns; x++)
-        for (int y = 0; y < rows; y++) {
-            if (was.field[x][y] == 0 && now.field[x][y] != 0)
-                dropped.push_back({x, y, now.field[x][y]});
-            if (was.field[x][y] != 0 && now.field[x][y] == 0)
-                taken.push_back({x, y, was.field[x][y]});
-        }
+    CompareCells(was, now, dropped, taken);
     // Sides take turns, so the side that was to move dropped first. The
     // player's disc is said at once; the computer's waits for its check.
     std::stable_partition(dropped.begin(), dropped.end(),
