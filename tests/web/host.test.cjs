@@ -34,8 +34,8 @@ async function startServer(command, args) {
   return server;
 }
 
-const serveMjs = async () => {
-  const server = await serveTools.serveSite(site);
+const serveMjs = async (folder = site) => {
+  const server = await serveTools.serveSite(folder);
   processes.push(server.process);
   return server;
 };
@@ -87,7 +87,8 @@ before(async () => {
 
 after(async () => {
   // A browser whose tab stalled may not close either: then it is ended.
-  await step('closing the browser', browser?.close()).catch(() => browser.process()?.kill('SIGKILL'));
+  await step('closing the browser', browser?.close())
+    .catch(() => browser.process()?.kill('SIGKILL'));
   for (const server of processes)
     server.kill();
   for (const folder of folders)
@@ -198,8 +199,8 @@ async function buildOf(page) {
 // itself from time to time, and waits for the new worker to take it
 // ('installed': it waits while the page is open) or refuse it ('redundant').
 // Then, a second later (time for a take-over that must not come), it says
-// the worker's state, whether the page keeps the worker it had, and what
-// the page now gets for index.html and page.js.
+// the worker's state, whether the page keeps the worker it had, and which
+// build's index.html and page.js the page now gets.
 function lookForBuild(page) {
   return step('the open page looking for a new build', page.evaluate(async () => {
     const r = await navigator.serviceWorker.getRegistration();
@@ -214,9 +215,10 @@ function lookForBuild(page) {
       check();
     });
     await new Promise(resolve => setTimeout(resolve, 1000));
-    const text = async name => (await fetch(name)).text();
+    const marked = async (name, mark) => (await (await fetch(name)).text()).includes(mark);
     return { state: worker.state, keeps: navigator.serviceWorker.controller === controller,
-             index: await text('index.html'), page: await text('page.js') };
+             files: [await marked('index.html', 'content="second"') ? 'second' : 'first',
+                     await marked('page.js', "kandrelBuild = 'second'") ? 'second' : 'first'] };
   }), 40);
 }
 
@@ -258,8 +260,8 @@ test('a new build on the host: refused when a file is missing or damaged, waits 
   const seen = await lookForBuild(open);
   assert.equal(seen.state, 'installed', 'the new worker waits');
   assert.ok(seen.keeps, 'the new worker took over the open page');
-  assert.doesNotMatch(seen.index, /"second"/, 'the open page got the new index.html');
-  assert.doesNotMatch(seen.page, /kandrelBuild/, 'the open page got the new page.js');
+  assert.deepEqual(seen.files, ['first', 'first'],
+                   'the open page\'s index.html and page.js while the new build waits');
 
   // The player comes back in a new tab once the game's tab is closed. (Reloading a tab whose
   // game runs, while a new worker waits, has left Chromium's tab standing still here.)
@@ -427,3 +429,41 @@ test('serve.mjs sends compressed copies that decode to the files, and 304s', asy
   const stale = await get(address, 'page.js', { 'If-None-Match': '"an-older-build"' });
   assert.equal(stale.status, 200);
 });
+
+test('serve.mjs tags a file by its bytes: changed, it is sent again; the same bytes get 304',
+  async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-etag-'));
+    folders.push(folder);
+    // A new build's page.js and its compressed copy, as scripts/web.sh writes
+    // them; each write a second later than the one before, as a build comes
+    // later than the last (writes a moment apart can share a time stamp).
+    let writes = 0;
+    const write = bytes => {
+      const when = Date.now() / 1000 + writes++;
+      const copies = [['page.js', bytes], ['page.js.br', zlib.brotliCompressSync(bytes)]];
+      for (const [name, data] of copies) {
+        fs.writeFileSync(path.join(folder, name), data);
+        fs.utimesSync(path.join(folder, name), when, when);
+      }
+    };
+    const first = fs.readFileSync(path.join(site, 'page.js'));
+    // One byte changed, the size kept.
+    const second = Buffer.from(first.toString('latin1').replace('use strict', 'USE STRICT'),
+                               'latin1');
+    write(first);
+    const { address } = await serveMjs(folder);
+    const decoders = { br: zlib.brotliDecompressSync, '': b => b };
+    for (const coding of ['', 'br']) {
+      const what = `page.js (coding "${coding}")`;
+      const etag = (await get(address, 'page.js', { 'Accept-Encoding': coding })).headers.etag;
+      const revalidate = { 'Accept-Encoding': coding, 'If-None-Match': etag };
+      write(second);
+      const changed = await get(address, 'page.js', revalidate);
+      assert.equal(changed.status, 200, `a changed ${what}`);
+      assert.ok(decoders[coding](changed.body).equals(second), `the changed bytes of ${what}`);
+      assert.notEqual(changed.headers.etag, etag, `a changed ${what}`);
+      write(first);
+      const same = await get(address, 'page.js', revalidate);
+      assert.equal(same.status, 304, `${what} written again with the same bytes`);
+    }
+  });
