@@ -198,23 +198,29 @@ async function buildOf(page) {
 // The open page looks for a new build on the host, as the browser does by
 // itself from time to time, and waits for the new worker to take it
 // ('installed': it waits while the page is open) or refuse it ('redundant').
-// Then, a second later (time for a take-over that must not come), it says
-// the worker's state, whether the page keeps the worker it had, and which
-// build's index.html and page.js the page now gets.
-function lookForBuild(page) {
-  return step('the open page looking for a new build', page.evaluate(async () => {
+// Then (a second later for a worker that took it: time for a take-over that
+// must not come) it says the worker's state, whether the page keeps the
+// worker it had, and which build's index.html and page.js the page now gets.
+function lookForBuild(page, what) {
+  return step(`the open page looking for ${what}`, page.evaluate(async () => {
     const r = await navigator.serviceWorker.getRegistration();
     const controller = navigator.serviceWorker.controller;
     const found = new Promise(resolve =>
       r.addEventListener('updatefound', () => resolve(r.installing), { once: true }));
     await r.update();
-    const worker = await found;
+    const worker = await Promise.race([found, new Promise(resolve => setTimeout(resolve, 20000))]);
+    if (!worker) {
+      const of = w => w && w.state;
+      return { state: `no new worker in 20 s: installing ${of(r.installing)}, ` +
+                      `waiting ${of(r.waiting)}, active ${of(r.active)}` };
+    }
     await new Promise(resolve => {
       const check = () => worker.state !== 'installing' && resolve();
       worker.addEventListener('statechange', check);
       check();
     });
-    await new Promise(resolve => setTimeout(resolve, 1000));
+    if (worker.state === 'installed')
+      await new Promise(resolve => setTimeout(resolve, 1000));
     const marked = async (name, mark) => (await (await fetch(name)).text()).includes(mark);
     return { state: worker.state, keeps: navigator.serviceWorker.controller === controller,
              files: [await marked('index.html', 'content="second"') ? 'second' : 'first',
@@ -222,8 +228,8 @@ function lookForBuild(page) {
   }), 40);
 }
 
-test('a new build on the host: refused when a file is missing or damaged, waits while a page ' +
-     'is open, and the next visit runs it whole', async () => {
+test('a new build on the host: refused with a file missing or damaged, waits while a game is ' +
+     'open, and visits run one build whole, the new one once no tab holds the old', async () => {
   const folder = copyOfSite();
   const server = await staticServer(folder);
   const context = await step('making a context', browser.newContext());
@@ -249,7 +255,7 @@ test('a new build on the host: refused when a file is missing or damaged, waits 
   ];
   for (const [what, breakIt] of broken) {
     breakIt();
-    const seen = await lookForBuild(open);
+    const seen = await lookForBuild(open, `a build with ${what}`);
     assert.equal(seen.state, 'redundant', `a build with ${what}: the new worker took it`);
     assert.ok(seen.keeps, `a build with ${what}: the open page lost its worker`);
     fs.writeFileSync(wasm, bytes);
@@ -257,17 +263,28 @@ test('a new build on the host: refused when a file is missing or damaged, waits 
   await playsOneMove(open);
 
   // Whole, the new build waits, and the open game keeps its own build's files.
-  const seen = await lookForBuild(open);
-  assert.equal(seen.state, 'installed', 'the new worker waits');
-  assert.ok(seen.keeps, 'the new worker took over the open page');
-  assert.deepEqual(seen.files, ['first', 'first'],
+  const waits = await lookForBuild(open, 'the whole new build');
+  assert.equal(waits.state, 'installed', 'the new worker waits');
+  assert.ok(waits.keeps, 'the new worker took over the open page');
+  assert.deepEqual(waits.files, ['first', 'first'],
                    'the open page\'s index.html and page.js while the new build waits');
 
-  // The player comes back in a new tab once the game's tab is closed. (Reloading a tab whose
-  // game runs, while a new worker waits, has left Chromium's tab standing still here.)
+  // A visit in a second tab finds the new build waiting while the game's tab
+  // is open: the new worker takes over and the visit reloads into it, or,
+  // where Chromium holds the new build back while a page is open, the visit
+  // plays the build it came with. Either way one build's files, and no stall.
+  const other = await visit(context, server.address);
+  const marks = await buildOf(other.page);
+  assert.equal(marks[0], marks[1], `one build's files, not ${marks}`);
+  assert.ok(other.loads.count <= 2, `${other.loads.count} loads`);
+
+  // With both tabs closed, the player's next visit runs the new build.
   await step('closing the game\'s tab', open.close());
+  await step('closing the second tab', other.page.close());
   const { page, loads } = await visit(context, server.address);
-  assert.deepEqual(await buildOf(page), ['second', 'second']);
+  const seen = [marks, await buildOf(page)];
+  console.log(`# the visits after the change ran the builds ${JSON.stringify(seen)}`);
+  assert.deepEqual(seen[1], ['second', 'second'], `the visits ran ${JSON.stringify(seen)}`);
   assert.ok(loads.count <= 2, `${loads.count} loads`);
   await playsOneMove(page);
   await step('closing the context', context.close());
