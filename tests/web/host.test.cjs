@@ -208,7 +208,9 @@ function lookForBuild(page, what) {
     const found = new Promise(resolve =>
       r.addEventListener('updatefound', () => resolve(r.installing), { once: true }));
     await r.update();
-    const worker = await Promise.race([found, new Promise(resolve => setTimeout(resolve, 20000))]);
+    // The browser may have found the build by itself a moment before.
+    const worker = r.installing || r.waiting ||
+      await Promise.race([found, new Promise(resolve => setTimeout(resolve, 20000))]);
     if (!worker) {
       const of = w => w && w.state;
       return { state: `no new worker in 20 s: installing ${of(r.installing)}, ` +
