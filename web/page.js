@@ -346,8 +346,8 @@ async function start() {
   const newer = registration?.waiting;
   if (newer && mayReload('update')) {
     newer.postMessage('take over');
-    // Only a new worker that serves already may have the reload: one that
-    // the old worker was still to answer as the new one took over has left
+    // The page reloads only once the new worker serves: a reload that the
+    // old worker was still to answer as the new one took over has left
     // Chromium's tab standing still for good. Chromium can hold the new
     // build back while this page is open (seen for 30 s and more, once it
     // had restarted the old worker for the icon); the page then plays the
