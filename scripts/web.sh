@@ -9,7 +9,7 @@
 #   scripts/web.sh           build and test
 #   scripts/web.sh --serve   build, then serve build-web/ on localhost
 # Everything it makes lives in build-web/; run again, it reuses the Allegro it
-# built before.
+# built before and writes the page's files afresh.
 #
 #  1. Allegro from Debian's own source package (scripts/allegro-source.sh
 #     fetches it and applies web/allegro/allegro-*.patch), with our browser
@@ -85,6 +85,10 @@ cmake --build "$out/project" -j "$jobs" --target kandrel
 took "$start" "the game"
 
 echo "=== the page"
+# From an empty page: a file left by an earlier run would hide a copy step
+# that this one missed. The folders beside it (Allegro, the game's build,
+# the tests' npm packages) stay.
+find "$out" -maxdepth 1 -type f -delete
 # The page's files, which its service worker (sw.js) keeps for playing offline.
 site=(index.html page.js announce.js kandrel.webmanifest kandrel.svg kandrel-192.png
     kandrel-512.png kandrel.js kandrel.worker.js kandrel.wasm LICENSE.txt THIRD-PARTY.txt)

@@ -346,11 +346,15 @@ async function start() {
   const newer = registration?.waiting;
   if (newer && mayReload('update')) {
     newer.postMessage('take over');
-    // Should the old worker hold on, the reload after a while still finds
-    // one build to run, and the guard lets it start.
-    const wait = new Promise(resolve => setTimeout(resolve, 5000));
-    await Promise.race([activated(newer), wait]);
-    return reload('update');
+    // The page reloads only once the new worker serves: a reload that the
+    // old worker was still to answer as the new one took over has left
+    // Chromium's tab standing still for good. Chromium can hold the new
+    // build back while this page is open (seen for 30 s and more, once it
+    // had restarted the old worker for the icon); the page then plays the
+    // build it came with, and the next visit gets the new one.
+    const wait = new Promise(resolve => setTimeout(() => resolve(false), 5000));
+    if (await Promise.race([activated(newer), wait]))
+      return reload('update');
   }
   if (isolated) {
     program.then(startProgram, failedToStart);

@@ -34,8 +34,8 @@ async function startServer(command, args) {
   return server;
 }
 
-const serveMjs = async () => {
-  const server = await serveTools.serveSite(site);
+const serveMjs = async (folder = site) => {
+  const server = await serveTools.serveSite(folder);
   processes.push(server.process);
   return server;
 };
@@ -65,12 +65,30 @@ function pageFiles(folder) {
   return Object.keys(JSON.parse(/const BUILD = (\{[\s\S]*?\n\});/.exec(sw)[1]).files);
 }
 
+// Every call into the browser goes through here: one that stalls fails its
+// test within seconds and names the step, where node would otherwise wait
+// for the file's time limit and say only that the file timed out.
+async function step(name, promise, seconds = 15) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(Object.assign(new Error(`${name}: no answer in ${seconds} s`),
+                                                  { stalled: true })), seconds * 1000);
+  });
+  try {
+    return await Promise.race([promise, limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 before(async () => {
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 });
 
 after(async () => {
-  await browser?.close();
+  // A browser whose tab stalled may not close either: then it is ended.
+  await step('closing the browser', browser?.close())
+    .catch(() => browser.process()?.kill('SIGKILL'));
   for (const server of processes)
     server.kill();
   for (const folder of folders)
@@ -95,37 +113,49 @@ async function gameRuns(page) {
   const end = Date.now() + 60000;
   while (Date.now() < end) {
     try {
-      if (await page.evaluate(() => typeof shown !== 'undefined' && shown.copied > 2))
+      if (await step('asking whether the game draws',
+                     page.evaluate(() => typeof shown !== 'undefined' && shown.copied > 2)))
         return;
-    } catch {
-      // the page was reloading
+    } catch (error) {
+      if (error.stalled)
+        throw error;
+      // else the page was reloading
     }
     await sleep(50);
   }
-  const state = await page.evaluate(async () => {
+  const state = await step('reading the workers\' states', page.evaluate(async () => {
     const r = await navigator.serviceWorker.getRegistration();
     const of = w => w && `${w.state} ${w.scriptURL}`;
     return { isolated: self.crossOriginIsolated, controller: of(navigator.serviceWorker.controller),
              installing: of(r?.installing), waiting: of(r?.waiting), active: of(r?.active),
              message: document.getElementById('message').textContent,
              stamps: { ...localStorage }, now: Date.now() };
-  }).catch(error => String(error));
+  })).catch(error => String(error));
   assert.fail(`the game did not start: ${JSON.stringify(state)}`);
+}
+
+// Opens `address` in a new tab of `context`.
+async function visit(context, address) {
+  const page = await step('opening a tab', context.newPage());
+  const loads = countLoads(page);
+  await step(`loading ${address}`, page.goto(address), 30);
+  return { page, loads };
 }
 
 // Red clicks the middle column; the computer's blue disc must land where the
 // engine says.
 async function playsOneMove(page) {
-  const box = await page.locator('#screen').boundingBox();
-  await page.mouse.move(box.x + (3 * CELL + CELL / 2) * box.width / W, box.y + 10);
-  await page.mouse.down();
+  const box = await step('finding the canvas', page.locator('#screen').boundingBox());
+  await step('moving the pointer', page.mouse.move(box.x + (3 * CELL + CELL / 2) * box.width / W,
+                                                   box.y + 10));
+  await step('pressing the button', page.mouse.down());
   await sleep(50);
-  await page.mouse.up();
+  await step('releasing the button', page.mouse.up());
   const reply = Number(execFileSync(engineReply, ['3']).toString().split(' ')[0]);
   const end = Date.now() + 10000;
   let seen;
   while (Date.now() < end) {
-    seen = await readBoard(page);
+    seen = await step('reading the board', readBoard(page));
     if (seen.flat().filter(cell => cell !== 0).length === 2)
       break;
     await sleep(20);
@@ -139,76 +169,128 @@ async function playsOneMove(page) {
 test('a static server without headers: isolated after one reload, plays, and plays offline',
   async () => {
     const server = await staticServer(copyOfSite());
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    const loads = countLoads(page);
-    await page.goto(server.address);
+    const context = await step('making a context', browser.newContext());
+    const { page, loads } = await visit(context, server.address);
     await gameRuns(page);
     assert.ok(loads.count <= 2, `${loads.count} loads`);
-    assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+    assert.equal(await step('asking for isolation', page.evaluate(() => self.crossOriginIsolated)),
+                 true);
     await playsOneMove(page);
 
     // No network, and no host either.
     server.process.kill();
-    await context.setOffline(true);
-    await page.reload();
+    await step('going offline', context.setOffline(true));
+    await step('reloading offline', page.reload(), 30);
     await gameRuns(page);
     await playsOneMove(page);
-    await context.close();
+    await step('closing the context', context.close());
   });
 
-test('a new build on the host replaces the cached one within two visits, never mixed',
-  async () => {
-    const folder = copyOfSite();
-    const server = await staticServer(folder);
-    const context = await browser.newContext();
-    let page = await context.newPage();
-    // The build the page runs: index.html's and page.js's marks (none is the first).
-    const build = async () => {
-      await gameRuns(page);
-      return page.evaluate(() => [
-        document.querySelector('meta[name=build]')?.content || 'first',
-        typeof kandrelBuild === 'undefined' ? 'first' : kandrelBuild,
-      ]);
-    };
-    await page.goto(server.address);
-    assert.deepEqual(await build(), ['first', 'first']);
+// The build a page runs: index.html's and page.js's marks (none is the first).
+async function buildOf(page) {
+  await gameRuns(page);
+  return step('reading the build\'s marks', page.evaluate(() => [
+    document.querySelector('meta[name=build]')?.content || 'first',
+    typeof kandrelBuild === 'undefined' ? 'first' : kandrelBuild,
+  ]));
+}
 
-    // The second build changes two files, and with them the worker's list.
-    const edit = (name, from, to) => {
-      const file = path.join(folder, name);
-      fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replace(from, to));
-    };
-    edit('index.html', '<title>', '<meta name="build" content="second">\n<title>');
-    edit('page.js', "'use strict';", "'use strict';\nvar kandrelBuild = 'second';");
-    execFileSync(process.execPath, [path.join(web, 'stamp-sw.mjs'), folder,
-                                    ...pageFiles(folder)]);
-
-    // Each visit opens the page in a new tab once the one before is closed, as
-    // a player comes back to it. (Reloading a tab whose game runs, while a
-    // new worker waits, has left Chromium's tab standing still here.)
-    const seen = [];
-    for (let i = 0; i < 2; i++) {
-      await page.close();
-      page = await context.newPage();
-      await page.goto(server.address);
-      const marks = await build();
-      seen.push(marks);
-      assert.equal(marks[0], marks[1], `one build's files, not ${marks}`);
-      if (marks[0] === 'second') {
-        await playsOneMove(page);
-        break;
-      }
-      // A person's visits are further apart than the worker takes to fetch
-      // and check the new build; wait for that before the next one.
-      await page.waitForFunction(async () =>
-        Boolean((await navigator.serviceWorker.getRegistration())?.waiting), null,
-      { polling: 100, timeout: 60000 });
+// The open page looks for a new build on the host, as the browser does by
+// itself from time to time, and waits for the new worker to take it
+// ('installed': it waits while the page is open) or refuse it ('redundant').
+// Then (a second later for a worker that took it: time for a take-over that
+// must not come) it says the worker's state, whether the page keeps the
+// worker it had, and which build's index.html and page.js the page now gets.
+function lookForBuild(page, what) {
+  return step(`the open page looking for ${what}`, page.evaluate(async () => {
+    const r = await navigator.serviceWorker.getRegistration();
+    const controller = navigator.serviceWorker.controller;
+    const found = new Promise(resolve =>
+      r.addEventListener('updatefound', () => resolve(r.installing), { once: true }));
+    await r.update();
+    // The browser may have found the build by itself a moment before.
+    const worker = r.installing || r.waiting ||
+      await Promise.race([found, new Promise(resolve => setTimeout(resolve, 20000))]);
+    if (!worker) {
+      const of = w => w && w.state;
+      return { state: `no new worker in 20 s: installing ${of(r.installing)}, ` +
+                      `waiting ${of(r.waiting)}, active ${of(r.active)}` };
     }
-    console.log(`# the visits after the change ran the builds ${JSON.stringify(seen)}`);
-    assert.deepEqual(seen.at(-1), ['second', 'second'], `the visits ran ${JSON.stringify(seen)}`);
-    await context.close();
-  });
+    await new Promise(resolve => {
+      const check = () => worker.state !== 'installing' && resolve();
+      worker.addEventListener('statechange', check);
+      check();
+    });
+    if (worker.state === 'installed')
+      await new Promise(resolve => setTimeout(resolve, 1000));
+    const marked = async (name, mark) => (await (await fetch(name)).text()).includes(mark);
+    return { state: worker.state, keeps: navigator.serviceWorker.controller === controller,
+             files: [await marked('index.html', 'content="second"') ? 'second' : 'first',
+                     await marked('page.js', "kandrelBuild = 'second'") ? 'second' : 'first'] };
+  }), 40);
+}
+
+test('a new build on the host: refused with a file missing or damaged, waits while a game is ' +
+     'open, and visits run one build whole, the new one once no tab holds the old', async () => {
+  const folder = copyOfSite();
+  const server = await staticServer(folder);
+  const context = await step('making a context', browser.newContext());
+  const open = (await visit(context, server.address)).page;
+  assert.deepEqual(await buildOf(open), ['first', 'first']);
+
+  // The second build changes two files, and with them the worker's list.
+  const edit = (name, from, to) => {
+    const file = path.join(folder, name);
+    fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replace(from, to));
+  };
+  edit('index.html', '<title>', '<meta name="build" content="second">\n<title>');
+  edit('page.js', "'use strict';", "'use strict';\nvar kandrelBuild = 'second';");
+  execFileSync(process.execPath, [path.join(web, 'stamp-sw.mjs'), folder, ...pageFiles(folder)]);
+
+  // The host first has it with a file missing, then with one damaged: the
+  // worker caches neither, and the open page plays on.
+  const wasm = path.join(folder, 'kandrel.wasm');
+  const bytes = fs.readFileSync(wasm);
+  const broken = [
+    ['kandrel.wasm missing', () => fs.rmSync(wasm)],
+    ['kandrel.wasm damaged', () => fs.writeFileSync(wasm, Buffer.concat([bytes, Buffer.of(0)]))],
+  ];
+  for (const [what, breakIt] of broken) {
+    breakIt();
+    const seen = await lookForBuild(open, `a build with ${what}`);
+    assert.equal(seen.state, 'redundant', `a build with ${what}: the new worker took it`);
+    assert.ok(seen.keeps, `a build with ${what}: the open page lost its worker`);
+    fs.writeFileSync(wasm, bytes);
+  }
+  await playsOneMove(open);
+
+  // Whole, the new build waits, and the open game keeps its own build's files.
+  const waits = await lookForBuild(open, 'the whole new build');
+  assert.equal(waits.state, 'installed', 'the new worker waits');
+  assert.ok(waits.keeps, 'the new worker took over the open page');
+  assert.deepEqual(waits.files, ['first', 'first'],
+                   'the open page\'s index.html and page.js while the new build waits');
+
+  // A visit in a second tab finds the new build waiting while the game's tab
+  // is open: the new worker takes over and the visit reloads into it, or,
+  // where Chromium holds the new build back while a page is open, the visit
+  // plays the build it came with. Either way one build's files, and no stall.
+  const other = await visit(context, server.address);
+  const marks = await buildOf(other.page);
+  assert.equal(marks[0], marks[1], `one build's files, not ${marks}`);
+  assert.ok(other.loads.count <= 2, `${other.loads.count} loads`);
+
+  // With both tabs closed, the player's next visit runs the new build.
+  await step('closing the game\'s tab', open.close());
+  await step('closing the second tab', other.page.close());
+  const { page, loads } = await visit(context, server.address);
+  const seen = [marks, await buildOf(page)];
+  console.log(`# the visits after the change ran the builds ${JSON.stringify(seen)}`);
+  assert.deepEqual(seen[1], ['second', 'second'], `the visits ran ${JSON.stringify(seen)}`);
+  assert.ok(loads.count <= 2, `${loads.count} loads`);
+  await playsOneMove(page);
+  await step('closing the context', context.close());
+});
 
 test('a page that cannot be made isolated says what to do, and reloads at most once',
   async () => {
@@ -223,19 +305,17 @@ test('a page that cannot be made isolated says what to do, and reloads at most o
     ];
     for (const [what, folder, options, most] of cases) {
       const server = await staticServer(folder);
-      const context = await browser.newContext(options);
-      const page = await context.newPage();
-      const loads = countLoads(page);
-      await page.goto(server.address);
+      const context = await step('making a context', browser.newContext(options));
+      const { page, loads } = await visit(context, server.address);
       const message = page.locator('#message');
-      await message.waitFor({ timeout: 60000 });
+      await step('waiting for the message', message.waitFor({ timeout: 60000 }), 65);
       await sleep(1500); // time for a reload that must not come
-      const text = await message.textContent();
+      const text = await step('reading the message', message.textContent());
       assert.match(text, /HTTPS/, what);
       assert.match(text, /Cross-Origin-Opener-Policy: same-origin/, what);
       assert.match(text, /Cross-Origin-Embedder-Policy: require-corp/, what);
       assert.ok(loads.count <= most, `${what}: ${loads.count} loads`);
-      await context.close();
+      await step('closing the context', context.close());
     }
   });
 
@@ -243,35 +323,38 @@ test('Chromium finds the page installable', async () => {
   const { address } = await serveMjs();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-profile-'));
   folders.push(profile);
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', args: ['--no-sandbox'],
-  });
-  const page = await context.newPage();
-  await page.goto(address);
+  const context = await step('starting a browser with a profile',
+                             chromium.launchPersistentContext(profile, {
+                               executablePath: '/usr/bin/chromium', args: ['--no-sandbox'],
+                             }), 30);
+  const { page } = await visit(context, address);
   await gameRuns(page);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  const cdp = await context.newCDPSession(page);
-  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  await step('waiting for the service worker', page.evaluate(() => navigator.serviceWorker.ready));
+  const cdp = await step('opening a CDP session', context.newCDPSession(page));
+  const { installabilityErrors } = await step('asking for installability errors',
+                                              cdp.send('Page.getInstallabilityErrors'));
   assert.deepEqual(installabilityErrors, []);
-  const { errors } = await cdp.send('Page.getAppManifest');
+  const { errors } = await step('asking for the manifest', cdp.send('Page.getAppManifest'));
   assert.deepEqual(errors, []);
-  await context.close();
+  await step('closing the browser with a profile', context.close());
 });
 
 test('after Esc, Enter or Space on the focused "Play again" starts a new game', async () => {
   const { address } = await serveMjs();
   for (const key of ['Enter', 'Space']) {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.goto(address);
+    const context = await step('making a context', browser.newContext());
+    const { page } = await visit(context, address);
     await gameRuns(page);
-    await page.keyboard.press('Escape');
+    await step('pressing Escape', page.keyboard.press('Escape'));
     const button = page.getByRole('button', { name: 'Play again' });
-    await button.waitFor();
-    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Play again');
-    await Promise.all([page.waitForEvent('load'), page.keyboard.press(key)]);
+    await step('waiting for "Play again"', button.waitFor());
+    assert.equal(await step('asking for the focus',
+                            page.evaluate(() => document.activeElement.textContent)),
+                 'Play again');
+    await step(`pressing ${key} and reloading`,
+               Promise.all([page.waitForEvent('load'), page.keyboard.press(key)]), 30);
     await gameRuns(page);
-    await context.close();
+    await step('closing the context', context.close());
   }
 });
 
@@ -365,3 +448,41 @@ test('serve.mjs sends compressed copies that decode to the files, and 304s', asy
   const stale = await get(address, 'page.js', { 'If-None-Match': '"an-older-build"' });
   assert.equal(stale.status, 200);
 });
+
+test('serve.mjs tags a file by its bytes: changed, it is sent again; the same bytes get 304',
+  async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-etag-'));
+    folders.push(folder);
+    // A new build's page.js and its compressed copy, as scripts/web.sh writes
+    // them; each write a second later than the one before, as a build comes
+    // later than the last (writes a moment apart can share a time stamp).
+    let writes = 0;
+    const write = bytes => {
+      const when = Date.now() / 1000 + writes++;
+      const copies = [['page.js', bytes], ['page.js.br', zlib.brotliCompressSync(bytes)]];
+      for (const [name, data] of copies) {
+        fs.writeFileSync(path.join(folder, name), data);
+        fs.utimesSync(path.join(folder, name), when, when);
+      }
+    };
+    const first = fs.readFileSync(path.join(site, 'page.js'));
+    // One byte changed, the size kept.
+    const second = Buffer.from(first.toString('latin1').replace('use strict', 'USE STRICT'),
+                               'latin1');
+    write(first);
+    const { address } = await serveMjs(folder);
+    const decoders = { br: zlib.brotliDecompressSync, '': b => b };
+    for (const coding of ['', 'br']) {
+      const what = `page.js (coding "${coding}")`;
+      const etag = (await get(address, 'page.js', { 'Accept-Encoding': coding })).headers.etag;
+      const revalidate = { 'Accept-Encoding': coding, 'If-None-Match': etag };
+      write(second);
+      const changed = await get(address, 'page.js', revalidate);
+      assert.equal(changed.status, 200, `a changed ${what}`);
+      assert.ok(decoders[coding](changed.body).equals(second), `the changed bytes of ${what}`);
+      assert.notEqual(changed.headers.etag, etag, `a changed ${what}`);
+      write(first);
+      const same = await get(address, 'page.js', revalidate);
+      assert.equal(same.status, 304, `${what} written again with the same bytes`);
+    }
+  });
