@@ -96,6 +96,10 @@ async function visits(address, counts, framed) {
       cdp.send('Runtime.runIfWaitingForDebugger', {}, session).catch(ignore);
       return;
     }
+    if (method === 'Target.detachedFromTarget') { // a frame's document that a reload replaced
+      cdp.targets.delete(params.sessionId);
+      return;
+    }
     const key = `${sessionId} ${params?.requestId}`;
     if (method === 'Network.requestWillBeSent' && params.request.url.startsWith(cdp.origin) &&
         cdp.targets.get(sessionId) !== 'again')
@@ -177,10 +181,12 @@ async function visits(address, counts, framed) {
   const reload = await measure('reload', () => cdp.send('Page.reload', {}, page));
   console.log(`targets: first visit at most 160 KB (${first.total <= 160000 ? 'met' : 'NOT met'}),` +
     ` reload at most 20 KB (${reload.total <= 20000 ? 'met' : 'NOT met'})`);
-  // Each visitor fetches one build of the program, once.
-  const programs = first.network.filter(r => /\/kandrel[\w-]*\.(js|wasm)$/.test(r.url))
+  // Each visitor fetches one build of the program, once (the service worker
+  // then only checks its copies against the browser's cache).
+  const programs = first.network.filter(r => /\/kandrel[\w.-]*\.(js|wasm)$/.test(r.url) &&
+                                        r.kind !== 'service_worker')
     .map(r => new URL(r.url).pathname.slice(1)).sort();
-  console.log(`the program's files on the first visit: ${programs.join(' ')}`);
+  console.log(`the program's files the page fetched on the first visit: ${programs.join(' ')}`);
   cdp.chromium.kill();
   embedding?.server.close();
   await sleep(500);
