@@ -11,7 +11,10 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { chromium } = require('playwright-core');
 const { readBoard, W, H, CELL } = require('./canvas.cjs');
+const fs = require('node:fs');
 const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
 const { serveSite, startServer: startStatic } = require('./serve.cjs');
 
 const site = process.env.KANDREL_SITE;
@@ -30,10 +33,11 @@ async function startServer(...flags) {
   return server.address;
 }
 
-// A plain static server, which sends no header about isolation, and its address.
-async function staticServer() {
+// A plain static server of `folder`, which sends no header about isolation,
+// and its address.
+async function staticServer(folder = site) {
   const server = await startStatic('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
-                                               '--directory', site, '0']);
+                                               '--directory', folder, '0']);
   servers.push(server.process);
   return server.address;
 }
@@ -393,6 +397,28 @@ test('with no service worker on a plain host the game plays without threads, the
     assert.deepEqual(page.errors, []);
     await context.close();
   });
+
+test('an error inside the program while it starts ends in words, not a black box', async () => {
+  // A copy of the page whose program throws as its script runs, as an engine
+  // that lacks something the script uses would make it.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-broken-'));
+  for (const name of ['index.html', 'page.js', 'announce.js', 'kandrel-nothreads.wasm'])
+    fs.copyFileSync(path.join(site, name), path.join(folder, name));
+  fs.writeFileSync(path.join(folder, 'kandrel-nothreads.js'),
+                   'throw new ReferenceError("Can\'t find variable: Something");\n');
+  try {
+    const context = await browser.newContext({ serviceWorkers: 'block' });
+    const page = await context.newPage();
+    await page.goto(await staticServer(folder));
+    const message = page.locator('#message');
+    await message.waitFor();
+    assert.match(await message.textContent(),
+                 /^Kandrel cannot start: Can't find variable: Something/);
+    await context.close();
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
 
 // A page on another origin (127.0.0.1, not localhost) that shows the game in a frame.
 async function embeddingPage(game) {
