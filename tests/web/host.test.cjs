@@ -292,7 +292,7 @@ test('a new build on the host: refused with a file missing or damaged, waits whi
   await step('closing the context', context.close());
 });
 
-test('a page that cannot be made isolated says what to do, and reloads at most once',
+test('a page that cannot be made isolated plays without threads, and reloads at most once',
   async () => {
     const broken = copyOfSite();
     // A worker that leaves out a header: the page stays not isolated.
@@ -307,13 +307,12 @@ test('a page that cannot be made isolated says what to do, and reloads at most o
       const server = await staticServer(folder);
       const context = await step('making a context', browser.newContext(options));
       const { page, loads } = await visit(context, server.address);
-      const message = page.locator('#message');
-      await step('waiting for the message', message.waitFor({ timeout: 60000 }), 65);
+      await gameRuns(page);
       await sleep(1500); // time for a reload that must not come
-      const text = await step('reading the message', message.textContent());
-      assert.match(text, /HTTPS/, what);
-      assert.match(text, /Cross-Origin-Opener-Policy: same-origin/, what);
-      assert.match(text, /Cross-Origin-Embedder-Policy: require-corp/, what);
+      assert.deepEqual(await step('asking which build plays', page.evaluate(
+                         () => [self.crossOriginIsolated, running.build.name])),
+                       [false, 'nothreads'], what);
+      await playsOneMove(page);
       assert.ok(loads.count <= most, `${what}: ${loads.count} loads`);
       await step('closing the context', context.close());
     }
