@@ -86,9 +86,11 @@ const state = page => page.evaluate(() => ({
 // Resolves to the time in ms from that load's start until the game was seen
 // running. A message in place of the game fails at once, with its words.
 async function gameRuns(page, step) {
+  page.running = false;
   const seen = await waitFor(() => within(10000, step, state(page)),
     s => s.fresh && (s.message !== null || s.running), step, 60000);
   assert.equal(seen.message, null, `${step}: the page says ${seen.message}`);
+  page.running = true;
   await within(10000, `${step}: listening for errors`, page.evaluate(() => {
     window.kandrelSeen = true;
     window.kandrelErrors = [];
@@ -96,6 +98,12 @@ async function gameRuns(page, step) {
     addEventListener('unhandledrejection', event => kandrelErrors.push(String(event.reason)));
   }));
   return seen.since;
+}
+
+// The steps of play fail at once when the game did not start before them,
+// instead of waiting for each disc in vain.
+function needsGame(page) {
+  assert.ok(page.running, 'the game did not start (see the failure before)');
 }
 
 // Fails when the page has thrown anything since gameRuns listened.
@@ -140,6 +148,7 @@ const copy = board => board.map(cells => cells.slice());
 // engine's reply, where the canvas shows it, and each disc is said in the
 // live region in the game's words, the result too.
 async function playsRedWins(page) {
+  needsGame(page);
   let shown = await waitFor(() => board(page), b => discs(b) === 0, 'an empty board');
   const played = [];
   for (const column of RED_WINS) {
@@ -173,6 +182,7 @@ async function playsRedWins(page) {
 // A click on a finished game starts a new one; red clicks column 4, the
 // engine answers elsewhere, and Space takes red's disc back.
 async function takesBack(page) {
+  needsGame(page);
   await clickColumn(page, 0);
   await waitFor(() => board(page), b => discs(b) === 0, 'a new game after the click');
   await clickColumn(page, 3);
@@ -193,6 +203,7 @@ async function takesBack(page) {
 // Esc ends the game, the page says so and offers to start again; a click on
 // its button loads the page anew and the game starts.
 async function playsAgain(page) {
+  needsGame(page);
   await within(10000, 'Esc', page.press('Escape'));
   const message = await waitFor(() => state(page), s => s.message !== null, 'the end of the game');
   assert.match(message.message, /The game has ended/);
@@ -204,6 +215,7 @@ async function playsAgain(page) {
 // With the host gone, a reload still runs the game, from the service worker's
 // copy, and a click is answered with the engine's reply.
 async function playsOffline(page, stopHost) {
+  needsGame(page);
   stopHost();
   await within(30000, 'the reload without a host', page.reload());
   const ms = await gameRuns(page, 'the game without a host');
