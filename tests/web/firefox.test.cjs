@@ -15,7 +15,7 @@ const engines = require('./engines.cjs');
 
 const site = process.env.KANDREL_SITE;
 
-let browser, server, page;
+let browser, server, page, navigated;
 
 // The shape of page that engines.cjs drives, over puppeteer's page.
 function driven(tab) {
@@ -45,6 +45,7 @@ before(async () => {
   const tab = await engines.within(30000, 'a tab', browser.newPage());
   tab.setDefaultTimeout(30000);
   page = driven(tab);
+  navigated = Date.now();
   await engines.within(30000, 'the first load', tab.goto(server.address));
 });
 
@@ -56,9 +57,11 @@ after(async () => {
 test('a plain static host: the page isolates itself with one reload and the game runs',
   async () => {
     const ms = await engines.gameRuns(page, 'the first visit');
+    const whole = Date.now() - navigated;
     const seen = await engines.state(page);
     assert.equal(seen.isolated, true);
-    console.log(`# the game ran ${ms} ms after its load began; the program's files fetched: ` +
+    console.log(`# the game ran ${whole} ms after the first request, ${ms} ms after its own ` +
+                `load began; the program's files fetched: ` +
                 JSON.stringify(await engines.programFetches(page)));
   });
 

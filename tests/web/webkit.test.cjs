@@ -19,7 +19,7 @@ const site = process.env.KANDREL_SITE;
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
 const children = [];
-let server, session, page;
+let server, session, page, navigated;
 
 // An Xvfb that picks a free display itself; resolves to its name (":N").
 async function startXvfb() {
@@ -82,6 +82,7 @@ before(async () => {
     'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
   }));
   page = driven(session);
+  navigated = Date.now();
   await engines.within(60000, 'the first load', session.navigate(server.address));
 });
 
@@ -94,8 +95,10 @@ after(async () => {
 test('a plain static host: the game runs, and each of the program\'s files came once',
   async () => {
     const ms = await engines.gameRuns(page, 'the first visit');
+    const whole = Date.now() - navigated;
     const fetched = await engines.programFetches(page);
-    console.log(`# the game ran ${ms} ms after its load began; the program's files fetched: ` +
+    console.log(`# the game ran ${whole} ms after the first request, ${ms} ms after its own ` +
+                `load began; the program's files fetched: ` +
                 JSON.stringify(fetched));
     assert.ok(Object.keys(fetched).length >= 2, JSON.stringify(fetched));
     assert.deepEqual(Object.values(fetched).filter(n => n !== 1), [], JSON.stringify(fetched));
