@@ -50,7 +50,10 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close();
+  await engines.within(30000, 'closing Firefox', browser?.close()).catch(error => {
+    console.log(`# ${error.message}`);
+    browser.process()?.kill('SIGKILL');
+  });
   server?.process.kill();
 });
 

@@ -70,7 +70,8 @@ before(async () => {
   children.push(server.process);
   const display = await startXvfb();
   const port = await freePort();
-  // No accessibility bus here: without this, GTK waits for one at start.
+  // The tests need no accessibility bus, and there is no session bus to ask
+  // for one on: GTK is told not to look.
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     env: { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1' }, stdio: 'ignore',
   });
