@@ -2,22 +2,26 @@
 # Builds the game for the browser and leaves the page in build-web/:
 # index.html, page.js, announce.js, its service worker sw.js, the manifest
 # kandrel.webmanifest with the icons kandrel.svg, kandrel-192.png and
-# kandrel-512.png, kandrel.js, kandrel.worker.js, kandrel.wasm, the licences
-# LICENSE.txt and THIRD-PARTY.txt, their .gz and .br copies, and SHA256SUMS for
-# them all. Then plays it in headless Chromium, in headless Firefox ESR and in
-# WebKitGTK's MiniBrowser on a private Xvfb (tests/web/).
+# kandrel-512.png, the game with threads (kandrel.js, kandrel.worker.js,
+# kandrel.wasm) and without them (kandrel-nothreads.js,
+# kandrel-nothreads.wasm), the licences LICENSE.txt and THIRD-PARTY.txt, their
+# .gz and .br copies, and SHA256SUMS for them all. Then plays it in headless
+# Chromium, in headless Firefox ESR and in WebKitGTK's MiniBrowser on a
+# private Xvfb (tests/web/).
 # Usage: scripts/web.sh [--serve]
 #   scripts/web.sh           build and test
 #   scripts/web.sh --serve   build, then serve build-web/ on localhost
-# Everything it makes lives in build-web/; run again, it reuses the Allegro it
+# Everything it makes lives in build-web/; run again, it reuses the Allegros it
 # built before.
 #
 #  1. Allegro from Debian's own source package (scripts/allegro-source.sh
 #     fetches it and applies web/allegro/allegro-*.patch), with our browser
 #     drivers (web/allegro/), built with Debian's Emscripten into
-#     build-web/deps, with a pkg-config file so that the game's CMake finds it
-#     as on Linux (scripts/lib/common.sh, shared with scripts/windows.sh).
-#  2. The game with web/emscripten.cmake (web/Web.cmake has its link options).
+#     build-web/deps, and again without threads into build-web/deps-nothreads,
+#     each with a pkg-config file so that the game's CMake finds it as on Linux
+#     (scripts/lib/common.sh, shared with scripts/windows.sh).
+#  2. The game with web/emscripten.cmake, with threads and without
+#     (web/Web.cmake has their link options).
 #  3. The page: web/index.html, web/page.js, web/announce.js, the manifest
 #     and the game's icons beside the program, the licences (LICENSE,
 #     web/THIRD-PARTY.txt), and the service worker (web/sw.js, stamped with the
@@ -32,9 +36,11 @@
 # time (scripts/reproducible.sh checks it): the compilers write the source
 # folder as ".".
 #
-# Two switches, for scripts/reproducible.sh's second build:
+# Switches, for scripts/reproducible.sh's second build:
 #   KANDREL_WEB_DEPS=<folder>  use the Allegro that an earlier run installed
 #                              there instead of building it;
+#   KANDREL_WEB_DEPS_NOTHREADS=<folder>  the same for the Allegro without
+#                              threads;
 #   KANDREL_WEB_TESTS=off      build the page only: no tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,7 +50,8 @@ read_options "$@"
 . scripts/lib/common.sh
 root=$PWD
 out=$root/build-web
-deps=${KANDREL_WEB_DEPS:-$out/deps}
+deps_threads=${KANDREL_WEB_DEPS:-$out/deps}
+deps_nothreads=${KANDREL_WEB_DEPS_NOTHREADS:-$out/deps-nothreads}
 tests=${KANDREL_WEB_TESTS:-on}
 serve=off
 [ "${1:-}" != --serve ] || serve=on
@@ -58,46 +65,57 @@ scripts/install-deps.sh emscripten nodejs chromium firefox-esr webkit2gtk-driver
 # Debian's Emscripten runs its JavaScript tools under this node, which does
 # not look in Debian's own module folder by itself.
 export NODE_PATH=/usr/share/nodejs
-mkdir -p "$out" "$deps"
+mkdir -p "$out" "$deps_threads" "$deps_nothreads"
 
 # Allegro with our drivers (web/allegro/CMakeLists.txt), configured into $2
-# from the source $1.
+# from the source $1, into $deps, with threads or without ($threads: ON, OFF).
 configure_allegro() {
     cmake -S web/allegro -B "$2" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DALLEGRO_SOURCE="$1" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_FLAGS="$prefix_map"
+        -DCMAKE_C_FLAGS="$prefix_map" -DWEB_THREADS="$threads"
 }
 
-if [ -n "${KANDREL_WEB_DEPS:-}" ]; then
-    echo "=== Allegro for the browser: from $deps"
-else
-    once "$deps/allegro.stamp" \
-        "$(allegro_key "$(emcc -dumpversion)" "$prefix_map" web/allegro/* web/allegro.pc.in \
-            "$toolchain")" \
-        "Allegro for the browser" \
-        build_allegro "$out/allegro" configure_allegro web/allegro.pc.in web/allegro/allegro-*.patch
-fi
-
-echo "=== the game for the browser"
-start=$SECONDS
-# Optimised, without debug information (it would go into the wasm), and with
-# the asserts that every build of the game keeps.
-cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WEB_DEPS="$deps" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DKANDREL_TESTS=OFF \
-    -DKANDREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
-cmake --build "$out/project" -j "$jobs" --target kandrel
-took "$start" "the game"
+# The browser's Allegro and the game, with threads or without: $1 is ON or
+# OFF, $2 the name of the build's folders, $3 where its Allegro goes, $4 the
+# switch that names a ready one, $5 what the step is called.
+build_game() {
+    local threads=$1 name=$2 deps=$3 given=$4 what=$5 start
+    if [ -n "$given" ]; then
+        echo "=== Allegro for the browser$what: from $deps"
+    else
+        once "$deps/allegro.stamp" \
+            "$(allegro_key "$(emcc -dumpversion)" "$prefix_map threads=$threads" web/allegro/* \
+                web/allegro.pc.in "$toolchain")" \
+            "Allegro for the browser$what" \
+            build_allegro "$out/allegro$name" configure_allegro web/allegro.pc.in \
+            web/allegro/allegro-*.patch
+    fi
+    echo "=== the game for the browser$what"
+    start=$SECONDS
+    # Optimised, without debug information (it would go into the wasm), and
+    # with the asserts that every build of the game keeps.
+    cmake -S . -B "$out/project$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DKANDREL_WEB_DEPS="$deps" -DKANDREL_WEB_THREADS="$threads" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DKANDREL_TESTS=OFF \
+        -DKANDREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
+    cmake --build "$out/project$name" -j "$jobs" --target kandrel
+    took "$start" "the game$what"
+}
+build_game ON "" "$deps_threads" "${KANDREL_WEB_DEPS:-}" ""
+build_game OFF -nothreads "$deps_nothreads" "${KANDREL_WEB_DEPS_NOTHREADS:-}" " without threads"
 
 echo "=== the page"
 # The page's files, which its service worker (sw.js) keeps for playing offline.
 site=(index.html page.js announce.js kandrel.webmanifest kandrel.svg kandrel-192.png
-    kandrel-512.png kandrel.js kandrel.worker.js kandrel.wasm LICENSE.txt THIRD-PARTY.txt)
+    kandrel-512.png kandrel.js kandrel.worker.js kandrel.wasm kandrel-nothreads.js
+    kandrel-nothreads.wasm LICENSE.txt THIRD-PARTY.txt)
 cp web/index.html web/page.js web/announce.js web/kandrel.webmanifest game/kandrel.svg "$out/"
 cp LICENSE "$out/LICENSE.txt"
 cp web/THIRD-PARTY.txt "$out/"
 tests/scripts/shipped-licence.sh "$out" Allegro giftware Emscripten
 cp "$out/project/game/kandrel.js" "$out/project/game/kandrel.worker.js" \
-    "$out/project/game/kandrel.wasm" "$out/"
+    "$out/project/game/kandrel.wasm" "$out/project-nothreads/game/kandrel-nothreads.js" \
+    "$out/project-nothreads/game/kandrel-nothreads.wasm" "$out/"
 # The icons that the page's manifest names, drawn from the one SVG.
 for size in 192 512; do
     rsvg-convert -w "$size" -h "$size" -o "$out/kandrel-$size.png" game/kandrel.svg

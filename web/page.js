@@ -1,8 +1,10 @@
 // The page around the game: it fits the canvas to the window, shows the
 // program's frames on it, passes the pointer and the keys on to the program,
-// and says when the game has ended or cannot start. The program runs on the
-// page's workers (kandrel.js); the two meet in the program's shared memory
-// (see web/allegro/aintweb.h for the layout of what they share).
+// and says when the game has ended or cannot start. It chooses the build of
+// the program that this browser can run: with threads, on the page's workers
+// (kandrel.js), or without them, on the page's own thread
+// (kandrel-nothreads.js). The two sides meet in the program's memory (see
+// web/allegro/aintweb.h for the layout of what they share).
 'use strict';
 
 const canvas = document.getElementById('screen');
@@ -104,6 +106,9 @@ function present() {
   Atomics.add(d, FRAMES, 1);
   Atomics.store(d, PRESENTED, flips);
   Atomics.notify(d, PRESENTED);
+  if (!running.started)
+    started();
+  Module.kandrelShown?.(); // the build without threads sleeps until now
 }
 
 // Called by the program when its screen is made, and with null when it goes.
@@ -148,6 +153,9 @@ function send(type, a, b, c) {
   Atomics.store(ring, WRITTEN, written + 1);
   Atomics.add(ring, WAKES, 1);
   Atomics.notify(ring, WAKES);
+  // The build without threads sleeps whenever the page runs: it takes the
+  // event now (with threads, its input thread has woken).
+  Module._web_take_input?.();
 }
 
 // The pointer's place in game pixels, and its buttons (the DOM's bits 1 left,
@@ -209,11 +217,47 @@ function startAgain() {
   location.reload();
 }
 
-// The program's files are fetched once, here, and all three at once: the page
-// runs kandrel.js, each of the program's workers is made from the one
-// kandrel.worker.js and takes kandrel.js from the same Blob, instead of
-// fetching both again, and kandrel.wasm is compiled while kandrel.js loads
-// (the program would otherwise ask for it only once its script has run).
+// The game's two builds (scripts/web.sh). With threads, the program runs on
+// the page's workers and shares its memory with them: that needs a
+// cross-origin isolated page in a browser that gives it shared memory. Without
+// them, it runs on the page's own thread and hands it back to the browser at
+// each frame; it plays the same game wherever shared memory cannot be had.
+const BUILDS = {
+  threads: { name: 'threads', script: 'kandrel.js', worker: 'kandrel.worker.js',
+             wasm: 'kandrel.wasm' },
+  nothreads: { name: 'nothreads', script: 'kandrel-nothreads.js',
+               wasm: 'kandrel-nothreads.wasm' },
+};
+
+// Whether the build with threads can run here, found by trying what it needs:
+// shared memory, and a shared WebAssembly.Memory posted to a worker (a
+// browser may have the one and refuse the other, as WebKitGTK does on an
+// isolated page).
+function threadsCanRun() {
+  if (!self.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined')
+    return false;
+  let worker, address;
+  try {
+    const memory = new WebAssembly.Memory({ initial: 1, maximum: 1, shared: true });
+    address = URL.createObjectURL(new Blob([''], { type: 'text/javascript' }));
+    worker = new Worker(address);
+    worker.postMessage(memory);
+    return true;
+  } catch {
+    return false;
+  } finally {
+    worker?.terminate();
+    if (address)
+      URL.revokeObjectURL(address);
+  }
+}
+
+// The program's files are fetched once, here, and all at once: the page runs
+// the build's script, each of the program's workers (with threads) is made
+// from the one worker script and takes the program's script from the same
+// Blob, instead of fetching both again, and the wasm is compiled while the
+// script loads (the program would otherwise ask for it only once its script
+// has run).
 function fetchFile(name) {
   return fetch(name).then(response => {
     if (!response.ok)
@@ -222,8 +266,8 @@ function fetchFile(name) {
   });
 }
 
-// A host that sends kandrel.wasm with another type than application/wasm
-// cannot have it compiled as it arrives; it is compiled once it is all here.
+// A host that sends the wasm with another type than application/wasm cannot
+// have it compiled as it arrives; it is compiled once it is all here.
 async function compileProgram(response) {
   try {
     return await WebAssembly.compileStreaming(response.clone());
@@ -232,21 +276,25 @@ async function compileProgram(response) {
   }
 }
 
-// Fetches the program's files; resolves once both scripts are here, with
-// the wasm module still on its way.
-async function fetchProgram() {
-  const compiled = fetchFile('kandrel.wasm').then(compileProgram);
+// Fetches a build's files; resolves once its scripts are here, with the wasm
+// module still on its way.
+async function fetchProgram(build) {
+  const compiled = fetchFile(build.wasm).then(compileProgram);
   compiled.catch(() => {}); // said once the program asks for it
-  const [main, worker] = await Promise.all(['kandrel.js', 'kandrel.worker.js'].map(
+  const [main, worker] = await Promise.all([build.script, build.worker].filter(Boolean).map(
     name => fetchFile(name).then(response => response.blob())));
-  return { main, worker, compiled };
+  return { build, main, worker, compiled };
 }
 
-function startProgram({ main, worker, compiled }) {
-  const workerAddress = URL.createObjectURL(worker);
-  Module.mainScriptUrlOrBlob = main;
-  Module.locateFile = (name, folder) => name === 'kandrel.worker.js' ? workerAddress
-                                                                     : folder + name;
+const running = { build: null, started: false };
+
+function startProgram({ build, main, worker, compiled }) {
+  running.build = build;
+  if (worker) {
+    const workerAddress = URL.createObjectURL(worker);
+    Module.mainScriptUrlOrBlob = main;
+    Module.locateFile = (name, folder) => name === build.worker ? workerAddress : folder + name;
+  }
   Module.instantiateWasm = (imports, receive) => {
     compiled.then(async module => receive(await WebAssembly.instantiate(module, imports), module))
       .catch(failedToStart);
@@ -254,8 +302,13 @@ function startProgram({ main, worker, compiled }) {
   };
   const program = document.createElement('script');
   program.src = URL.createObjectURL(main);
+  program.addEventListener('error', () => failedToStart(new Error(`${build.script} did not run.`)));
   document.body.append(program);
 }
+
+// The game's one line that is no failure in the build without threads, where
+// the computer thinks between frames by design (board/Async.cpp).
+const THINKS_BETWEEN_FRAMES = /^kandrel: cannot start a thread for the computer\b/;
 
 var Module = {
   kandrelScreen: attachScreen,
@@ -264,6 +317,8 @@ var Module = {
   // The program's own lines say why it cannot go on.
   printErr: text => {
     console.error(text);
+    if (running.build === BUILDS.nothreads && THINKS_BETWEEN_FRAMES.test(text))
+      return;
     if (text.startsWith('kandrel:'))
       say([text], 'Try again', startAgain);
   },
@@ -272,20 +327,42 @@ var Module = {
     if (status === 0)
       say(['The game has ended.'], 'Play again', startAgain);
   },
-  onAbort: what => say(['The game stopped because of an error:', { pre: String(what) }],
-                       'Start again', startAgain),
+  onAbort: what => {
+    if (!running.started)
+      return failedToStart(what);
+    say(['The game stopped because of an error:', { pre: String(what) }], 'Start again',
+        startAgain);
+  },
 };
 
 // --- Start-up: the service worker, then the program ---
 
-// Where no service worker can make the page isolated, the host must.
-function cannotStart() {
-  say(['Kandrel cannot start: the game\'s threads need this page to be cross-origin isolated, ' +
-       'and this browser cannot make it so here.',
-       'Serve the page over HTTPS (or open it as http://localhost), or have the web server ' +
-       'send every file of the page with these two headers:',
-       { pre: 'Cross-Origin-Opener-Policy: same-origin\n' +
-              'Cross-Origin-Embedder-Policy: require-corp' }]);
+// Says why the game cannot start; the first reason stands, as what follows
+// it is mostly its consequence.
+function failedToStart(error) {
+  if (running.started || running.failed)
+    return;
+  running.failed = true;
+  shown.display = null;
+  const reason = error instanceof Error ? error.message : String(error?.message ?? error);
+  say(['Kandrel cannot start: ' + reason], 'Try again', startAgain);
+}
+
+// Until the game shows its first frame, any error on the page, in the
+// program's script or in a promise nobody waits for, is the start's: the
+// player reads it instead of looking at a black box.
+function startFailed(event) {
+  failedToStart(event.error ?? event.reason ?? event.message);
+}
+addEventListener('error', startFailed);
+addEventListener('unhandledrejection', startFailed);
+
+// Called with the first frame on the canvas: the game runs.
+function started() {
+  running.started = true;
+  removeEventListener('error', startFailed);
+  removeEventListener('unhandledrejection', startFailed);
+  keepForOffline(running.build);
 }
 
 // Reloads the page for `reason` unless it did so moments ago: the time stamp
@@ -303,14 +380,21 @@ function reload(reason) {
   location.reload();
 }
 
+// The browser's service workers, or null where it has none or refuses them.
+function serviceWorkers() {
+  try {
+    return navigator.serviceWorker || null;
+  } catch {
+    return null; // some browsers throw here in a private window
+  }
+}
+
 // The service worker (sw.js) keeps the page for playing offline and sends it
 // with the isolation headers. Resolves to its registration, or null where it
 // cannot run (plain http:// on another machine, a browser that blocks it).
 async function registerWorker() {
-  if (!('serviceWorker' in navigator))
-    return null;
   try {
-    return (await navigator.serviceWorker.register('sw.js')) || null;
+    return (await serviceWorkers()?.register('sw.js')) || null;
   } catch (error) {
     console.warn('no service worker:', error);
     return null;
@@ -330,17 +414,32 @@ function activated(worker) {
   });
 }
 
-function failedToStart(error) {
-  say(['Kandrel cannot start: ' + error.message], 'Try again', startAgain);
+// The service worker keeps the build this page plays, and only that one, for
+// playing offline (it has the rest of the page already). A page that it did
+// not serve fetched the build itself: the worker then finds it in the
+// browser's cache.
+function keepForOffline(build) {
+  serviceWorkers()?.getRegistration().then(registration =>
+    registration?.active?.postMessage({ keep: build.name })).catch(() => {});
+}
+
+// Whether a reload could make this page cross-origin isolated: only its
+// service worker could, once it serves the page. A page that it serves
+// already and that is still not isolated never will be, nor a page in a
+// frame (its parent page, not it, would have to be isolated first).
+function mayBecomeIsolated() {
+  return !self.crossOriginIsolated && self === top && serviceWorkers() !== null &&
+         !serviceWorkers().controller;
 }
 
 // A newer build that the worker has cached whole takes over before the game
 // starts, and the page reloads into it: it never runs on a mix of two builds.
-// An isolated page fetches its program meanwhile: this page's files all come
-// from one build, whichever serves them.
+// A page that knows its build fetches it meanwhile: this page's files all
+// come from one build, whichever serves them.
 async function start() {
-  const isolated = self.crossOriginIsolated;
-  const program = isolated ? fetchProgram() : null;
+  const known = threadsCanRun() ? BUILDS.threads
+                                : mayBecomeIsolated() ? null : BUILDS.nothreads;
+  const program = known && fetchProgram(known);
   program?.catch(() => {}); // said once the program is to start
   const registration = await registerWorker();
   const newer = registration?.waiting;
@@ -352,17 +451,19 @@ async function start() {
     await Promise.race([activated(newer), wait]);
     return reload('update');
   }
-  if (isolated) {
+  if (known) {
     program.then(startProgram, failedToStart);
     registration?.update().catch(() => {}); // offline: the cached build plays on
     return;
   }
-  // Not isolated: the page came from the host, not yet through the worker.
+  // Not isolated yet: the page came from the host, not through the worker.
+  // Served by it, the page is isolated, and threads may run.
   const worker = registration && (registration.installing || registration.waiting ||
                                   registration.active);
   if (worker && await activated(worker) && mayReload('isolation'))
     return reload('isolation');
-  cannotStart();
+  // No worker to make it so: the page plays without threads, at once.
+  fetchProgram(BUILDS.nothreads).then(startProgram, failedToStart);
 }
 
-start();
+start().catch(failedToStart);

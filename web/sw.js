@@ -9,6 +9,11 @@
 // the browser learns of it. The new worker caches the new build whole, checks
 // every file against its checksum, and then waits: page.js lets it take over
 // before the game starts, and reloads, so a page runs one build's files only.
+//
+// The program comes in two forms, with threads and without (page.js chooses),
+// and a visitor's browser plays one of them only: the worker keeps the page's
+// other files from the start, and the program of the form that the page plays
+// once the page asks for it. A new build brings the form that the old one kept.
 'use strict';
 
 const BUILD = {};
@@ -40,21 +45,59 @@ async function fetchChecked(name) {
   throw new Error(`${name} is not the file of build ${BUILD.version}`);
 }
 
+// The program's files in each of its forms (page.js's BUILDS).
+const PROGRAMS = {
+  threads: ['kandrel.js', 'kandrel.worker.js', 'kandrel.wasm'],
+  nothreads: ['kandrel-nothreads.js', 'kandrel-nothreads.wasm'],
+};
+const programFiles = new Set(Object.values(PROGRAMS).flat());
+
+const address = name => new URL(name, registration.scope);
+
+// Fetches those of `names` that the cache lacks and puts them in, all or none.
+async function cacheFiles(cache, names) {
+  const missing = [];
+  for (const name of names)
+    if (!await cache.match(address(name)))
+      missing.push(name);
+  const bodies = await Promise.all(missing.map(fetchChecked));
+  await Promise.all(missing.map((name, i) => cache.put(address(name), new Response(bodies[i]))));
+}
+
+// The forms of the program that the caches of earlier builds hold: the one
+// this visitor plays.
+async function formsPlayed() {
+  const played = new Set();
+  for (const key of await caches.keys()) {
+    if (!key.startsWith('kandrel-') || key === CACHE)
+      continue;
+    const cache = await caches.open(key);
+    for (const [form, names] of Object.entries(PROGRAMS))
+      if (await cache.match(address(names[names.length - 1])))
+        played.add(form);
+  }
+  return [...played];
+}
+
 // A half-fetched build never goes into the cache: the install fails, the old
 // worker stays, and the browser tries again on a later visit.
 self.addEventListener('install', event => {
   event.waitUntil((async () => {
-    const names = Object.keys(BUILD.files);
+    const names = Object.keys(BUILD.files).filter(name => !programFiles.has(name));
+    for (const form of await formsPlayed())
+      names.push(...PROGRAMS[form]);
     const bodies = await Promise.all(names.map(fetchChecked));
     const cache = await caches.open(CACHE);
-    await Promise.all(names.map((name, i) =>
-      cache.put(new URL(name, registration.scope), new Response(bodies[i]))));
+    await Promise.all(names.map((name, i) => cache.put(address(name), new Response(bodies[i]))));
   })());
 });
 
+// page.js says which form of the program it plays, once it plays.
 self.addEventListener('message', event => {
   if (event.data === 'take over')
     event.waitUntil(self.skipWaiting());
+  else if (Object.hasOwn(PROGRAMS, event.data?.keep))
+    event.waitUntil(caches.open(CACHE).then(cache => cacheFiles(cache, PROGRAMS[event.data.keep])));
 });
 
 // Older builds go once this one serves. A page that is open already stays
@@ -76,10 +119,13 @@ function fileOf(url) {
   return Object.hasOwn(BUILD.files, file) ? file : null;
 }
 
+// A file the cache lacks (the program, the first time) is fetched, checked and kept.
 async function respond(request, name) {
   const cache = await caches.open(CACHE);
-  const cached = await cache.match(new URL(name, registration.scope));
+  const cached = await cache.match(address(name));
   const body = cached ? await cached.arrayBuffer() : await fetchChecked(name);
+  if (!cached)
+    await cache.put(address(name), new Response(body.slice(0)));
   return new Response(body, {
     headers: {
       'Content-Type': TYPES[name.split('.').pop()] || 'application/octet-stream',

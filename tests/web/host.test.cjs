@@ -210,7 +210,7 @@ test('a new build on the host replaces the cached one within two visits, never m
     await context.close();
   });
 
-test('a page that cannot be made isolated says what to do, and reloads at most once',
+test('a page that cannot be made isolated plays without threads, and reloads at most once',
   async () => {
     const broken = copyOfSite();
     // A worker that leaves out a header: the page stays not isolated.
@@ -227,13 +227,11 @@ test('a page that cannot be made isolated says what to do, and reloads at most o
       const page = await context.newPage();
       const loads = countLoads(page);
       await page.goto(server.address);
-      const message = page.locator('#message');
-      await message.waitFor({ timeout: 60000 });
+      await gameRuns(page);
       await sleep(1500); // time for a reload that must not come
-      const text = await message.textContent();
-      assert.match(text, /HTTPS/, what);
-      assert.match(text, /Cross-Origin-Opener-Policy: same-origin/, what);
-      assert.match(text, /Cross-Origin-Embedder-Policy: require-corp/, what);
+      assert.deepEqual(await page.evaluate(() => [self.crossOriginIsolated, running.build.name]),
+                       [false, 'nothreads'], what);
+      await playsOneMove(page);
       assert.ok(loads.count <= most, `${what}: ${loads.count} loads`);
       await context.close();
     }

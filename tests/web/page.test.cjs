@@ -11,7 +11,8 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { chromium } = require('playwright-core');
 const { readBoard, W, H, CELL } = require('./canvas.cjs');
-const { serveSite } = require('./serve.cjs');
+const http = require('node:http');
+const { serveSite, startServer: startStatic } = require('./serve.cjs');
 
 const site = process.env.KANDREL_SITE;
 const engineReply = process.env.KANDREL_ENGINE_REPLY;
@@ -20,7 +21,7 @@ const RED_WINS = [3, 3, 3, 0, 1, 0, 2, 2];
 
 let browser;
 const servers = [];
-let isolated, notIsolated;
+let isolated;
 
 // Starts web/serve.mjs on a free port and returns its address.
 async function startServer(...flags) {
@@ -29,9 +30,16 @@ async function startServer(...flags) {
   return server.address;
 }
 
+// A plain static server, which sends no header about isolation, and its address.
+async function staticServer() {
+  const server = await startStatic('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
+                                               '--directory', site, '0']);
+  servers.push(server.process);
+  return server.address;
+}
+
 before(async () => {
   isolated = await startServer();
-  notIsolated = await startServer('--no-isolation');
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 });
 
@@ -104,13 +112,14 @@ async function at(page, x, y) {
   return { x: box.x + (x + 0.5) * box.width / W, y: box.y + (y + 0.5) * box.height / H };
 }
 
-// A left click in the top row of `column`, held as a person holds it.
-async function click(page, column) {
+// A left click in the top row of `column`, held as a person holds it. A game
+// in a frame is clicked with its page's mouse.
+async function click(page, column, mouse = page.mouse) {
   const p = await at(page, column * CELL + CELL / 2, 10);
-  await page.mouse.move(p.x, p.y);
-  await page.mouse.down();
+  await mouse.move(p.x, p.y);
+  await mouse.down();
   await sleep(50);
-  await page.mouse.up();
+  await mouse.up();
 }
 
 // The one cell in which `after` differs from `before`: [column, row, value].
@@ -143,6 +152,7 @@ test('the page loads cross-origin isolated and draws the empty board', async () 
   const page = await openGame(context);
   assert.deepEqual(Object.values(fetched).filter(n => n !== 1), [], JSON.stringify(fetched));
   assert.equal(fetched['/kandrel.js'], 1);
+  assert.equal(fetched['/kandrel-nothreads.wasm'], undefined, 'the other build');
   assert.equal(await page.title(), 'Kandrel');
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
   assert.ok(empty(await readBoard(page)));
@@ -154,58 +164,93 @@ test('the page loads cross-origin isolated and draws the empty board', async () 
   await context.close();
 });
 
+// Red plays RED_WINS by mouse clicks and wins; every reply must be the
+// engine's, and the next click starts a new game. Returns the time from each
+// click to the blue disc on the canvas.
+async function redWins(page, mouse = page.mouse) {
+  const played = [];
+  let board = await readBoard(page);
+  const times = [];
+  for (const column of RED_WINS) {
+    // The reply may come within the frame after red's disc: both are read
+    // from the first picture that has red's.
+    const red = before => {
+      const board = before.map(cells => cells.slice());
+      board[column][before[column].indexOf(0)] = 1;
+      return board;
+    };
+    const expectRed = red(board);
+    const clicked = Date.now();
+    await click(page, column, mouse);
+    board = await waitForBoard(page, b => discs(b) > played.length, `red in ${column}`);
+    played.push(column);
+    if (played.length === 2 * RED_WINS.length - 1) {
+      assert.deepEqual(board, expectRed);
+      break; // red's last disc makes four: no reply
+    }
+    board = await waitForBoard(page, b => discs(b) === played.length + 1, 'the reply');
+    const browserMs = Date.now() - clicked;
+    const [reply, row, side] = added(expectRed, board);
+    const expected = nativeReply(played);
+    assert.equal(side, -1);
+    assert.equal(reply, expected.column, `the reply to ${played}`);
+    assert.equal(row, expectRed[reply].indexOf(0));
+    played.push(reply);
+    times.push({ position: played.length - 1, browserMs, nativeMs: expected.ms });
+  }
+  // "Rot gewinnt!" in red at the centre, over the board washed out toward white.
+  await waitForPixel(page, 120, 300, [200, 200, 200], 'the washed-out board');
+  const text = await page.evaluate(() => {
+    const d = document.getElementById('screen').getContext('2d')
+      .getImageData(280, 240, 96, 8).data;
+    let red = 0;
+    for (let i = 0; i < d.length; i += 4)
+      red += d[i] === 255 && d[i + 1] === 0 && d[i + 2] === 0;
+    return red;
+  });
+  assert.ok(text > 50, `the red message's pixels: ${text}`);
+  await click(page, 5, mouse);
+  await waitForBoard(page, empty, 'a new game');
+  assert.deepEqual(await pixel(page, 120, 300), [0, 0, 0]);
+  return times;
+}
+
+// Space takes back the top disc of the column clicked last.
+async function takesBack(page) {
+  const before = discs(await readBoard(page));
+  await click(page, 3);
+  const answered = await waitForBoard(page, b => discs(b) === before + 2, 'red and the reply');
+  await page.keyboard.down('Space');
+  await sleep(50);
+  await page.keyboard.up('Space');
+  const taken = await waitForBoard(page, b => discs(b) === before + 1, 'the take-back');
+  const expected = answered.map(column => column.slice());
+  expected[3][expected[3].indexOf(0) === -1 ? 5 : expected[3].indexOf(0) - 1] = 0;
+  assert.deepEqual(taken, expected);
+}
+
+// Esc ends the game, and the page's "Play again" loads it anew.
+async function endsAndStartsAgain(page) {
+  await page.keyboard.press('Escape');
+  const button = page.getByRole('button', { name: 'Play again' });
+  await button.waitFor();
+  assert.match(await page.locator('#message').textContent(), /The game has ended/);
+  // The ended page still shows frames of an empty board: only a new load
+  // tells that the click started a new game.
+  await Promise.all([page.waitForEvent('load', { timeout: 5000 }), button.click()]);
+  await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
+  assert.ok(empty(await readBoard(page)));
+}
+
 test('red wins by mouse clicks; every reply is the engine\'s; the next click starts anew',
   async () => {
     const context = await browser.newContext();
     const page = await openGame(context);
     const pool = await workers(page);
-    const played = [];
-    let board = await readBoard(page);
-    const times = [];
-    for (const column of RED_WINS) {
-      // The reply may come within the frame after red's disc: both are read
-      // from the first picture that has red's.
-      const red = before => {
-        const board = before.map(cells => cells.slice());
-        board[column][before[column].indexOf(0)] = 1;
-        return board;
-      };
-      const expectRed = red(board);
-      const clicked = Date.now();
-      await click(page, column);
-      board = await waitForBoard(page, b => discs(b) > played.length, `red in ${column}`);
-      played.push(column);
-      if (played.length === 2 * RED_WINS.length - 1) {
-        assert.deepEqual(board, expectRed);
-        break; // red's last disc makes four: no reply
-      }
-      board = await waitForBoard(page, b => discs(b) === played.length + 1, 'the reply');
-      const browserMs = Date.now() - clicked;
-      const [reply, row, side] = added(expectRed, board);
-      const expected = nativeReply(played);
-      assert.equal(side, -1);
-      assert.equal(reply, expected.column, `the reply to ${played}`);
-      assert.equal(row, expectRed[reply].indexOf(0));
-      played.push(reply);
-      times.push({ position: played.length - 1, browserMs, nativeMs: expected.ms });
-    }
+    const times = await redWins(page);
     console.log('# replies, click to blue disc on the canvas:', JSON.stringify(times));
     // Each reply's thread ran on a worker from the pool: none had to be made.
     assert.equal(await workers(page), pool);
-    // "Rot gewinnt!" in red at the centre, over the board washed out toward white.
-    await waitForPixel(page, 120, 300, [200, 200, 200], 'the washed-out board');
-    const text = await page.evaluate(() => {
-      const d = document.getElementById('screen').getContext('2d')
-        .getImageData(280, 240, 96, 8).data;
-      let red = 0;
-      for (let i = 0; i < d.length; i += 4)
-        red += d[i] === 255 && d[i + 1] === 0 && d[i + 2] === 0;
-      return red;
-    });
-    assert.ok(text > 50, `the red message's pixels: ${text}`);
-    await click(page, 5);
-    await waitForBoard(page, empty, 'a new game');
-    assert.deepEqual(await pixel(page, 120, 300), [0, 0, 0]);
     assert.deepEqual(page.errors, []);
     await context.close();
   });
@@ -213,15 +258,7 @@ test('red wins by mouse clicks; every reply is the engine\'s; the next click sta
 test('Space takes back the top disc of the column clicked last', async () => {
   const context = await browser.newContext();
   const page = await openGame(context);
-  await click(page, 3);
-  const answered = await waitForBoard(page, b => discs(b) === 2, 'red and the reply');
-  await page.keyboard.down('Space');
-  await sleep(50);
-  await page.keyboard.up('Space');
-  const taken = await waitForBoard(page, b => discs(b) === 1, 'the take-back');
-  const expected = answered.map(column => column.slice());
-  expected[3][expected[3].indexOf(0) === -1 ? 5 : expected[3].indexOf(0) - 1] = 0;
-  assert.deepEqual(taken, expected);
+  await takesBack(page);
   await context.close();
 });
 
@@ -317,29 +354,79 @@ test('a touch tap drops a disc', async () => {
 test('Esc ends the game and the page offers to start again', async () => {
   const context = await browser.newContext();
   const page = await openGame(context);
-  await page.keyboard.press('Escape');
-  const button = page.getByRole('button', { name: 'Play again' });
-  await button.waitFor();
-  assert.match(await page.locator('#message').textContent(), /The game has ended/);
-  // The ended page still shows frames of an empty board: only a new load
-  // tells that the click started a new game.
-  await Promise.all([page.waitForEvent('load', { timeout: 5000 }), button.click()]);
-  await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
-  assert.ok(empty(await readBoard(page)));
+  await endsAndStartsAgain(page);
   assert.deepEqual(page.errors, []);
   await context.close();
 });
 
-test('a page served without the isolation headers says what the server must send', async () => {
-  // Without a service worker, which would make the page isolated all the same.
-  const context = await browser.newContext({ serviceWorkers: 'block' });
+// The program's files that `context` fetches, by name, counted.
+function countFetches(context) {
+  const fetched = {};
+  context.on('request', request => {
+    const url = new URL(request.url());
+    if (url.protocol === 'blob:' || request.serviceWorker())
+      return; // the service worker's own copies, for playing offline, are not the page's
+    const name = url.pathname.slice(1);
+    if (/^kandrel.*\.(js|wasm)$/.test(name))
+      fetched[name] = (fetched[name] || 0) + 1;
+  });
+  return fetched;
+}
+
+test('with no service worker on a plain host the game plays without threads, the same game',
+  async () => {
+    // A browser that refuses service workers: the page can never be isolated.
+    const context = await browser.newContext({ serviceWorkers: 'block' });
+    const fetched = countFetches(context);
+    const page = await openGame(context, await staticServer());
+    assert.deepEqual(await page.evaluate(() => [self.crossOriginIsolated, running.build.name]),
+                     [false, 'nothreads']);
+    // Each file of that build once, and nothing of the other.
+    assert.deepEqual(fetched, { 'kandrel-nothreads.js': 1, 'kandrel-nothreads.wasm': 1 });
+    const times = await redWins(page);
+    console.log('# without threads, click to blue disc on the canvas:', JSON.stringify(times));
+    await takesBack(page);
+    // The computer thinks between frames here, as it should: no message says otherwise.
+    assert.equal(await page.locator('#message').isHidden(), true);
+    await endsAndStartsAgain(page);
+    assert.equal(await page.evaluate(() => running.build.name), 'nothreads');
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
+// A page on another origin (127.0.0.1, not localhost) that shows the game in a frame.
+async function embeddingPage(game) {
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(
+      `<!DOCTYPE html><title>A blog</title><p>Play a game:</p>
+       <iframe src="${game}" width="700" height="560" title="Kandrel"></iframe>`);
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  servers.push({ kill: () => server.close() });
+  return `http://127.0.0.1:${server.address().port}/`;
+}
+
+test('in a frame of a page on another origin the game plays, without a reload', async () => {
+  const context = await browser.newContext();
   const page = await context.newPage();
-  await page.goto(notIsolated);
-  const message = page.locator('#message');
-  await message.waitFor();
-  const text = await message.textContent();
-  assert.match(text, /Cross-Origin-Opener-Policy: same-origin/);
-  assert.match(text, /Cross-Origin-Embedder-Policy: require-corp/);
+  const errors = [];
+  page.on('pageerror', error => errors.push(error));
+  await page.goto(await embeddingPage(isolated));
+  const frame = page.frames().find(f => f !== page.mainFrame());
+  let loads = 0;
+  page.on('framenavigated', f => loads += f === frame);
+  await frame.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
+  assert.deepEqual(await frame.evaluate(() => [self.crossOriginIsolated, running.build.name]),
+                   [false, 'nothreads']);
+  for (const [column, played] of [[3, [3]], [2, null]]) {
+    const before = discs(await readBoard(frame));
+    await click(frame, column, page.mouse);
+    const board = await waitForBoard(frame, b => discs(b) === before + 2, `red in ${column}`);
+    if (played) // the first reply: the engine's
+      assert.equal(board.findIndex(cells => cells.includes(-1)), nativeReply(played).column);
+  }
+  assert.equal(loads, 0);
+  assert.deepEqual(errors, []);
   await context.close();
 });
 

@@ -3,9 +3,17 @@
  * The page and the program meet in the program's own (shared) memory. The
  * screen is one memory block holding the pages; the page's JavaScript
  * (page.js) copies the page that is shown to its canvas on every animation
- * frame, and writes mouse and key events into a ring that the program's
- * input thread reads. Everything the two sides both write is a 32-bit word
- * read and written atomically on both sides.
+ * frame, and writes mouse and key events into a ring that the program
+ * reads. Everything the two sides both write is a 32-bit word read and
+ * written atomically on both sides.
+ *
+ * The game comes in two builds. With threads (wthreads.c), the program runs
+ * on the page's workers in shared memory: an input thread reads the ring, and
+ * a flip waits on a futex until the page has copied its page. Without threads
+ * (wasync.c), for a page that cannot have shared memory, the program runs on
+ * the page's own thread: a flip puts the program to sleep (Asyncify) until the
+ * page's next animation frame has copied the page, and the program then reads
+ * the ring itself. The rest of the drivers is the same in both.
  */
 #ifndef AINTWEB_H
 #define AINTWEB_H
@@ -34,9 +42,9 @@ struct WEB_DISPLAY {
 
 /* Input from the page: `written` counts events put in by the page, `read`
  * those taken by the program; an event is in slot count % WEB_RING_SIZE.
- * The input thread sleeps on `wakes`, which the page bumps after each event
- * and the program when it stops the thread: a bump between the thread's look
- * at the ring and its sleep makes the sleep return at once. */
+ * With threads, the input thread sleeps on `wakes`, which the page bumps
+ * after each event and the program when it stops the thread: a bump between
+ * the thread's look at the ring and its sleep makes the sleep return at once. */
 #define WEB_RING_SIZE 64
 enum { WEB_POINTER = 1, WEB_KEY_DOWN = 2, WEB_KEY_UP = 3 };
 struct WEB_EVENT {
@@ -56,10 +64,27 @@ extern GFX_DRIVER gfx_web;
 extern KEYBOARD_DRIVER keyboard_web;
 extern MOUSE_DRIVER mouse_web;
 
-/* Called by the input thread for each event from the page. */
+/* Called for each event from the page, in the order the page wrote them. */
+void _web_handle_event(const struct WEB_EVENT* e);
 void _web_handle_key(int index, int down);
 void _web_handle_pointer(int x, int y, int buttons);
 /* Tells the page where the keys' table, the display and the input ring are. */
 void _web_attach_input(void);
+
+/* What each build does its own way (wthreads.c, wasync.c). */
+/* Called by the system driver's init and exit: input begins to flow, and stops. */
+int _web_start_input(void);
+void _web_stop_input(void);
+/* Called by a flip once it has published flip number `flip` in `display`:
+ * returns once the page has copied it, or after `ms` milliseconds (the page's
+ * animation frames stop while its tab is hidden), and no copy is under way. */
+void _web_wait_for_page(struct WEB_DISPLAY* display, int32_t flip, double ms);
+/* The timer drivers that install_timer tries. */
+extern _DRIVER_INFO _web_timer_drivers[];
+/* The library's locks (the system driver's mutex entries). */
+void* _web_create_mutex(void);
+void _web_destroy_mutex(void* handle);
+void _web_lock_mutex(void* handle);
+void _web_unlock_mutex(void* handle);
 
 #endif

@@ -126,32 +126,31 @@ static void make_opaque(int y, int h) {
         ((ONE_PIXEL*)start)[pixels - 1] |= 0xff000000u;
 }
 
-/* Shows the part of the virtual screen from row y down, once the page has
- * copied it: until then the page may still be reading the part shown before,
- * which the program is about to draw into. */
-static int web_scroll(int x, int y) {
-    int32_t flip, presented;
-    double deadline = emscripten_get_now() + FLIP_WAIT_MS, left;
-    if (x != 0)
-        return -1;
+/* Shows the part of the virtual screen from row y down: the page copies it
+ * at its next animation frame. Returns the flip's number. */
+static int32_t show(int y) {
     make_opaque(y, gfx_web.h);
     __atomic_store_n(&display.top, y, __ATOMIC_RELEASE);
-    flip = __atomic_add_fetch(&display.flips, 1, __ATOMIC_RELEASE);
-    for (;;) {
-        presented = __atomic_load_n(&display.presented, __ATOMIC_ACQUIRE);
-        left = deadline - emscripten_get_now();
-        if (presented - flip >= 0 || left <= 0)
-            break;
-        emscripten_futex_wait(&display.presented, (uint32_t)presented, left);
-    }
-    /* After a flip that was not taken in time, a copy may be under way. */
-    while (__atomic_load_n(&display.copying, __ATOMIC_ACQUIRE))
-        emscripten_futex_wait(&display.copying, 1, 1.0);
+    return __atomic_add_fetch(&display.flips, 1, __ATOMIC_RELEASE);
+}
+
+/* Allegro's own scrolls, as it sets up and shuts down the screen, wait for
+ * nothing: without threads only the flip's way may sleep (web/Web.cmake). */
+static int web_scroll(int x, int y) {
+    if (x != 0)
+        return -1;
+    show(y);
     return 0;
 }
 
+/* The game's flip: returns once the page has copied the page shown, as
+ * until then the page may still be reading the one shown before, which the
+ * program is about to draw into. */
 static int web_show_video_bitmap(BITMAP* bitmap) {
-    return web_scroll(bitmap->x_ofs, bitmap->y_ofs);
+    if (bitmap->x_ofs != 0)
+        return -1;
+    _web_wait_for_page(&display, show(bitmap->y_ofs), FLIP_WAIT_MS);
+    return 0;
 }
 
 static GFX_MODE_LIST* web_fetch_mode_list(void) {

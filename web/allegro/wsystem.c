@@ -1,13 +1,12 @@
 /* The browser's system driver for Allegro 4: the program's connection to the
- * page, and the input thread that hands the page's mouse and key events to
- * Allegro's own mouse and keyboard code, as the X11 driver's background
- * thread does with X events. Files and the timer are Allegro's generic Unix
- * code; threads are POSIX threads (Emscripten's, on the page's workers).
+ * page, in both builds of the game. How the page's mouse and key events reach
+ * Allegro's own mouse and keyboard code, the timer and the library's locks
+ * differ between the build with threads (wthreads.c) and the one without
+ * (wasync.c); files are Allegro's generic Unix code.
  */
 #include <emscripten.h>
 #include <emscripten/threading.h>
-#include <math.h>
-#include <pthread.h>
+#include <sched.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -18,11 +17,8 @@
 
 struct WEB_INPUT _web_input;
 
-static pthread_t input_thread;
-/* Cleared by web_exit (on another thread) to stop the input thread. */
-static int input_running;
-
-static void handle_event(const struct WEB_EVENT* e) {
+/* Hands one event from the page to Allegro's keyboard or mouse code. */
+void _web_handle_event(const struct WEB_EVENT* e) {
     switch (e->type) {
     case WEB_POINTER:
         _web_handle_pointer(e->a, e->b, e->c);
@@ -34,49 +30,17 @@ static void handle_event(const struct WEB_EVENT* e) {
     }
 }
 
-/* input_thread_proc:
- *  Sleeps, with no timeout, until the page writes an event or the program
- *  stops, then hands every new event to Allegro in order. */
-static void* input_thread_proc(void* unused) {
-    int32_t read = __atomic_load_n(&_web_input.read, __ATOMIC_ACQUIRE);
-    (void)unused;
-    for (;;) {
-        /* Taken before the looks below, so that a wake after them ends the sleep. */
-        int32_t wakes = __atomic_load_n(&_web_input.wakes, __ATOMIC_ACQUIRE);
-        int32_t written = __atomic_load_n(&_web_input.written, __ATOMIC_ACQUIRE);
-        if (!__atomic_load_n(&input_running, __ATOMIC_ACQUIRE))
-            break;
-        if (written == read) {
-            emscripten_futex_wait(&_web_input.wakes, (uint32_t)wakes, INFINITY);
-            continue;
-        }
-        while (read != written) {
-            handle_event(&_web_input.events[(uint32_t)read % WEB_RING_SIZE]);
-            read++;
-        }
-        __atomic_store_n(&_web_input.read, read, __ATOMIC_RELEASE);
-    }
-    return NULL;
-}
-
 static int web_init(void) {
     memset(&_web_input, 0, sizeof _web_input);
     _web_attach_input();
-    __atomic_store_n(&input_running, TRUE, __ATOMIC_RELEASE);
-    if (pthread_create(&input_thread, NULL, input_thread_proc, NULL) != 0) {
-        __atomic_store_n(&input_running, FALSE, __ATOMIC_RELEASE);
+    if (_web_start_input() != 0)
         return -1;
-    }
     os_type = OSTYPE_UNIX;
     return 0;
 }
 
 static void web_exit(void) {
-    if (__atomic_exchange_n(&input_running, FALSE, __ATOMIC_ACQ_REL)) {
-        __atomic_add_fetch(&_web_input.wakes, 1, __ATOMIC_RELEASE);
-        emscripten_futex_wake(&_web_input.wakes, 1);
-        pthread_join(input_thread, NULL);
-    }
+    _web_stop_input();
 }
 
 static void web_get_executable_name(char* output, int size) {
@@ -114,9 +78,6 @@ static _DRIVER_INFO keyboard_drivers[] = {{KEYBOARD_WEB, &keyboard_web, TRUE}, {
 
 static _DRIVER_INFO mouse_drivers[] = {{MOUSE_WEB, &mouse_web, TRUE}, {0, NULL, 0}};
 
-static _DRIVER_INFO timer_drivers[] = {{TIMERDRV_UNIX_PTHREADS, &timerdrv_unix_pthreads, TRUE},
-                                       {0, NULL, 0}};
-
 static _DRIVER_INFO* web_gfx_drivers(void) {
     return gfx_drivers;
 }
@@ -127,32 +88,7 @@ static _DRIVER_INFO* web_mouse_drivers(void) {
     return mouse_drivers;
 }
 static _DRIVER_INFO* web_timer_drivers(void) {
-    return timer_drivers;
-}
-
-static void* web_create_mutex(void) {
-    pthread_mutex_t* mutex = _AL_MALLOC(sizeof *mutex);
-    pthread_mutexattr_t attr;
-    if (!mutex)
-        return NULL;
-    /* Allegro locks its mutexes again from the thread that holds them. */
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
-    return mutex;
-}
-
-static void web_destroy_mutex(void* handle) {
-    pthread_mutex_destroy(handle);
-    _AL_FREE(handle);
-}
-
-static void web_lock_mutex(void* handle) {
-    pthread_mutex_lock(handle);
-}
-static void web_unlock_mutex(void* handle) {
-    pthread_mutex_unlock(handle);
+    return _web_timer_drivers;
 }
 
 static void web_yield_timeslice(void) {
@@ -187,10 +123,10 @@ SYSTEM_DRIVER system_web = {SYSTEM_WEB,
                             web_get_desktop_resolution,
                             NULL, /* get_gfx_safe_mode */
                             web_yield_timeslice,
-                            web_create_mutex,
-                            web_destroy_mutex,
-                            web_lock_mutex,
-                            web_unlock_mutex,
+                            _web_create_mutex,
+                            _web_destroy_mutex,
+                            _web_lock_mutex,
+                            _web_unlock_mutex,
                             web_gfx_drivers,
                             NULL, /* digi_drivers */
                             NULL, /* midi_drivers */
