@@ -198,6 +198,7 @@ async function takesBack(page) {
   const heard = await waitFor(() => said(page), lines => lines.length > before,
     'the take-back\'s words');
   assert.deepEqual(heard.slice(before), ['Red taken back from column 4.']);
+  await noErrors(page, 'the take-back');
 }
 
 // Esc ends the game, the page says so and offers to start again; a click on
