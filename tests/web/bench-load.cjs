@@ -9,10 +9,10 @@
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const net = require('node:net');
+const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { serveSite } = require('./serve.cjs');
+const { serveSite, startCounter } = require('./serve.cjs');
 
 const site = path.resolve(process.argv[2] || 'build-web');
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
@@ -20,27 +20,6 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 async function startServer() {
   const { process: server, address } = await serveSite(site);
   return { server, address };
-}
-
-// A proxy in front of the server that counts the bytes the server sends and
-// the answers' status lines: what went over the wire, to check CDP's count.
-function startCounter(port) {
-  const counts = { bytes: 0, answers: 0 };
-  const proxy = net.createServer(client => {
-    const upstream = net.connect(port, '127.0.0.1');
-    client.pipe(upstream);
-    upstream.on('data', data => {
-      counts.bytes += data.length;
-      counts.answers += (String(data.subarray(0, 12)).match(/^HTTP\/1\.1 /) || []).length;
-      client.write(data);
-    });
-    upstream.on('end', () => client.end());
-    const close = () => { client.destroy(); upstream.destroy(); };
-    client.on('error', close);
-    upstream.on('error', close);
-  });
-  return new Promise(resolve => proxy.listen(0, '127.0.0.1', () =>
-    resolve({ proxy, counts, address: `http://localhost:${proxy.address().port}/` })));
 }
 
 // Chromium's DevTools protocol over --remote-debugging-pipe: JSON messages
@@ -79,9 +58,22 @@ function startChromium(profile) {
   return { chromium, send, on: listener => listeners.push(listener) };
 }
 
-async function main() {
-  const { server, address: direct } = await startServer();
-  const { proxy, counts, address } = await startCounter(new URL(direct).port);
+// A page on another origin (127.0.0.1, where the game is on localhost) that
+// shows the game in a frame, as a blog would: the game cannot be isolated
+// there, and plays without threads.
+async function startEmbedding(game) {
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(
+      `<!DOCTYPE html><title>A blog</title><iframe src="${game}" width="700" height="560"></iframe>`);
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  return { server, address: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// A first visit and a reload in a browser of its own, with an empty profile:
+// of the page itself (the build with threads), or of a page that shows it in
+// a frame (the build without threads).
+async function visits(address, counts, framed) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-bench-'));
   const cdp = startChromium(profile);
   const requests = new Map(); // by session and request id
@@ -127,11 +119,15 @@ async function main() {
   while (!(page = [...cdp.targets].find(([, kind]) => kind === 'page')?.[0]))
     await sleep(50);
 
+  // The game's own document: the page's, or its frame's.
+  const game = () => framed ? [...cdp.targets].find(([, kind]) => kind === 'iframe')?.[0] : page;
+  const embedding = framed ? await startEmbedding(address) : null;
   const gameRuns = async () => {
     const end = Date.now() + 30000;
     while (Date.now() < end) {
       const { result } = await cdp.send('Runtime.evaluate', {
-        expression: 'typeof shown !== "undefined" && shown.copied > 2' }, page).catch(() => ({}));
+        expression: 'typeof shown !== "undefined" && shown.copied > 2' }, game())
+        .catch(() => ({}));
       if (result?.value === true)
         return;
       await sleep(50);
@@ -148,7 +144,7 @@ async function main() {
     await gameRuns();
     const firstFrame = Date.now() - started;
     await cdp.send('Runtime.evaluate', { expression: 'navigator.serviceWorker.ready.then(() => 1)',
-                                         awaitPromise: true }, page);
+                                         awaitPromise: true }, game());
     await sleep(3000);
     const all = [...requests.values()];
     const network = all.filter(r => r.cached !== 'service worker' && !r.failed);
@@ -172,23 +168,32 @@ async function main() {
     return { total, network };
   };
 
-  const first = await measure('first visit, empty cache',
-    () => cdp.send('Page.navigate', { url: address }, page));
+  const first = await measure(`${framed ? 'in a frame of another origin' : 'the page'}, ` +
+                              'first visit, empty cache',
+  () => cdp.send('Page.navigate', { url: framed ? embedding.address : address }, page));
+  const { result } = await cdp.send('Runtime.evaluate', { expression: 'running.build.name' },
+                                    game());
+  console.log(`the build it plays: ${result.value}`);
   const reload = await measure('reload', () => cdp.send('Page.reload', {}, page));
-  // The page's own fetch of the program, and those of its pooled workers.
-  const program = first.network.filter(r => /\/kandrel\.js$/.test(r.url));
-  const programBytes = program.reduce((sum, r) => sum + (r.bytes || 0), 0);
-  const repeats = programBytes - Math.max(0, ...program.map(r => r.bytes || 0));
-  console.log(`\nkandrel.js on the first visit: ${program.length} requests, ${programBytes} bytes ` +
-    `(${(100 * programBytes / first.total).toFixed(1)}% of the visit); all but the one full ` +
-    `download: ${repeats} bytes (${(100 * repeats / first.total).toFixed(1)}%)`);
   console.log(`targets: first visit at most 160 KB (${first.total <= 160000 ? 'met' : 'NOT met'}),` +
     ` reload at most 20 KB (${reload.total <= 20000 ? 'met' : 'NOT met'})`);
+  // Each visitor fetches one build of the program, once.
+  const programs = first.network.filter(r => /\/kandrel[\w-]*\.(js|wasm)$/.test(r.url))
+    .map(r => new URL(r.url).pathname.slice(1)).sort();
+  console.log(`the program's files on the first visit: ${programs.join(' ')}`);
   cdp.chromium.kill();
-  server.kill();
-  proxy.close();
+  embedding?.server.close();
   await sleep(500);
   fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+}
+
+async function main() {
+  const { server, address: direct } = await startServer();
+  const { proxy, counts, address } = await startCounter(new URL(direct).port);
+  await visits(address, counts, false);
+  await visits(address, counts, true);
+  server.kill();
+  proxy.close();
 }
 
 main().catch(error => {

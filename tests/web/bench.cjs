@@ -1,17 +1,21 @@
 // How light the page is, measured by hand (not one of the tests): it serves
 // build-web/ with web/serve.mjs, opens the page in Debian's headless Chromium
-// (playwright-core) and prints
+// (playwright-core) and prints, for each of the game's two builds (with
+// threads: the page as serve.mjs sends it; without: the page sent without the
+// isolation headers to a browser that refuses service workers)
 //   - the first frame after navigation, with an empty cache and on a repeat visit;
-//   - the script files each visit fetches;
+//   - the script files each visit fetches, and the bytes the server sent;
 //   - the CPU time of Chromium's processes over 10 s with the game at rest on an
 //     empty board, less an about:blank tab's, beside the desktop game's plus its
 //     Xvfb's over the same 10 s;
 //   - the same for pages that only animate (nothing of the game): Chromium's
-//     own floor for 60 frames a second;
+//     own floor for 60 frames a second, and beside it, in the same run, both
+//     builds at rest, with the frames they show a second;
 //   - the time from a click's release to the computer's blue disc on the canvas.
 // Other work on the machine changes every figure: it prints the load average.
 //   KANDREL_SITE=build-web NODE_PATH=build-web/npm/node_modules \
-//     node tests/web/bench.cjs [--desktop build/game/kandrel] [--moves 20] [--only first|idle|floor|reply]
+//     node tests/web/bench.cjs [--desktop build/game/kandrel] [--moves 20]
+//       [--only first|idle|floor|reply] [--build threads|nothreads]
 // scripts/web.sh installs playwright-core into build-web/npm; the desktop game
 // is built with `cmake --build build --target kandrel`.
 'use strict';
@@ -20,7 +24,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
-const { serveSite } = require('./serve.cjs');
+const { serveSite, startCounter } = require('./serve.cjs');
 const { readBoard } = require('./canvas.cjs');
 
 const site = process.env.KANDREL_SITE || path.join(__dirname, '../../build-web');
@@ -32,6 +36,7 @@ const option = (name, fallback) => {
 const desktopGame = option('--desktop', null);
 const moves = Number(option('--moves', 20));
 const only = option('--only', null);
+const onlyBuild = option('--build', null);
 const IDLE_SECONDS = 10;
 const W = 560, H = 480, CELL = 80;
 
@@ -119,11 +124,21 @@ async function cpuOver(seconds, groups) {
 
 const children = [];
 
-async function startServer() {
-  const server = await serveSite(site);
+// web/serve.mjs with its `flags`, behind a proxy that counts what it sends.
+async function startServer(...flags) {
+  const server = await serveSite(site, ...flags);
   children.push(server.process);
-  return server.address;
+  const counter = await startCounter(new URL(server.address).port);
+  children.push({ kill: () => counter.proxy.close() });
+  return counter;
 }
+
+// The game's two builds, and how a browser comes to each (page.js chooses).
+const BUILDS = [
+  { name: 'threads', what: 'with threads', flags: [], context: {} },
+  { name: 'nothreads', what: 'without threads', flags: ['--no-isolation'],
+    context: { serviceWorkers: 'block' } },
+].filter(build => !onlyBuild || build.name === onlyBuild);
 
 // The desktop game under an Xvfb of its own: both processes' pids, and a way
 // to end both.
@@ -168,16 +183,18 @@ async function startMeter() {
 // The CPU over IDLE_SECONDS of Chromium, and of the desktop game beside it,
 // with one page at rest: a tab of its own, filled by `load(page)` and left to
 // settle for `settle` ms. `read(page)` is asked before the tab goes.
-async function cpuAtRest(meter, load, settle, read = async () => null) {
-  const context = await meter.browser.newContext();
+// `read(page)` is asked before the measurement too: `change` is the difference.
+async function cpuAtRest(meter, load, settle, read = async () => null, options = {}) {
+  const context = await meter.browser.newContext(options);
   const page = await context.newPage();
   await load(page);
   await sleep(settle);
+  const before = await read(page);
   const [use, desktopUse] = await meter.cpuOver(IDLE_SECONDS);
   const value = await read(page);
   await context.close();
   await sleep(2000);
-  return { use, desktopUse, value };
+  return { use, desktopUse, value, change: value - before };
 }
 
 // --- The page ---
@@ -205,29 +222,35 @@ async function firstFrame(page, address) {
   return handle.jsonValue();
 }
 
-async function benchFirstFrame(browser, address) {
-  const empty = [], repeat = [];
+async function benchFirstFrame(browser, build) {
+  const empty = [], repeat = [], bytes = [];
   let fetched;
   for (let run = 0; run < 5; run++) {
-    const context = await browser.newContext(); // a cache of its own, empty
+    const context = await browser.newContext(build.context); // a cache of its own, empty
     const page = await context.newPage();
     const counts = countRequests(page);
-    empty.push(await firstFrame(page, address));
+    build.server.counts.bytes = 0;
+    empty.push(await firstFrame(page, build.server.address));
     fetched = { ...counts };
     // A player comes back after the service worker has kept the page.
-    await page.waitForFunction(async () => {
-      const registration = await navigator.serviceWorker.getRegistration();
-      return registration?.active?.state === 'activated' && !registration.installing;
-    }, null, { polling: 100, timeout: 30000 });
+    if (!build.context.serviceWorkers)
+      await page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return registration?.active?.state === 'activated' && !registration.installing;
+      }, null, { polling: 100, timeout: 30000 });
     await sleep(500);
-    repeat.push(await firstFrame(page, address));
+    bytes.push(build.server.counts.bytes);
+    repeat.push(await firstFrame(page, build.server.address));
     await context.close();
   }
-  console.log(`first frame, empty cache: median ${ms(median(empty))}, ` +
+  const what = build.what;
+  console.log(`${what}: first frame, empty cache: median ${ms(median(empty))}, ` +
               `all ${empty.map(v => v.toFixed(0)).join(' ')}`);
-  console.log(`first frame, repeat visit: median ${ms(median(repeat))}, ` +
+  console.log(`${what}: first frame, repeat visit: median ${ms(median(repeat))}, ` +
               `all ${repeat.map(v => v.toFixed(0)).join(' ')}`);
-  console.log(`requests on a first visit: ${JSON.stringify(fetched)}`);
+  console.log(`${what}: bytes sent on a first visit (until its service worker is ready): ` +
+              `median ${median(bytes)}, all ${bytes.join(' ')}`);
+  console.log(`${what}: requests on a first visit: ${JSON.stringify(fetched)}`);
 }
 
 async function loadGame(page, address) {
@@ -237,13 +260,13 @@ async function loadGame(page, address) {
   await page.waitForFunction(() => shown.copied > 2);
 }
 
-async function openGame(browser, address) {
-  const page = await (await browser.newContext()).newPage();
+async function openGame(browser, address, options = {}) {
+  const page = await (await browser.newContext(options)).newPage();
   await loadGame(page, address);
   return page;
 }
 
-async function benchIdle(address) {
+async function benchIdle(address, options) {
   const meter = await startMeter();
   // about:blank before and after the game, the browser's start-up long past.
   const blankTab = async () => {
@@ -253,7 +276,7 @@ async function benchIdle(address) {
   };
   const [blankCpu1, desktopCpu1] = await blankTab();
   const game = await cpuAtRest(meter, page => loadGame(page, address), 3000, // past the start-up
-                               page => page.evaluate(() => shown.copied));
+                               page => page.evaluate(() => shown.copied), options);
   const gameCpu = game.use.cpu, desktopCpu2 = game.desktopUse?.cpu, frames = game.value;
   console.log(`  the game: ${gameCpu.toFixed(2)} s (${game.use.kinds})`);
   if (game.desktopUse)
@@ -294,19 +317,35 @@ const FLOOR_PAGES = {
     }`,
 };
 
+// The floor pages, then each build of the game at rest on an empty board, in
+// the same browser: each build's cost against the floor page that shows a
+// picture each frame, as the game does (at most 1.35 times), and its frames
+// a second (at least 55).
 async function benchFloor() {
   const meter = await startMeter();
   const pageOf = script => page => page.setContent(
     '<body style="margin: 0; background: #000">' +
     (script ? `<script>${script}\nrequestAnimationFrame(frame);</script>` : ''));
   const blank = (await cpuAtRest(meter, pageOf(null), 3000)).use.cpu;
+  let picture = 0;
   for (const [name, script] of Object.entries(FLOOR_PAGES)) {
     const { use, desktopUse } = await cpuAtRest(meter, pageOf(script), 3000);
     const cpu = use.cpu - blank;
+    picture = cpu; // the last one
     console.log(`floor over ${IDLE_SECONDS} s, ${name}: ${cpu.toFixed(2)} s ` +
                 `(less ${blank.toFixed(2)} s for an empty page)` +
                 (desktopUse ? `; the desktop game and its Xvfb ${desktopUse.cpu.toFixed(2)} s, ` +
                               `${(cpu / desktopUse.cpu).toFixed(2)} times as much` : ''));
+  }
+  for (const build of BUILDS) {
+    const { use, change } = await cpuAtRest(meter,
+      page => loadGame(page, build.server.address), 3000, page => page.evaluate(() => shown.copied),
+      build.context);
+    const cpu = use.cpu - blank;
+    console.log(`the game ${build.what} at rest over ${IDLE_SECONDS} s: ${cpu.toFixed(2)} s ` +
+                `(less the empty page), ${(cpu / picture).toFixed(2)} times the picture's floor ` +
+                `(at most 1.35), ${(change / IDLE_SECONDS).toFixed(1)} frames a second ` +
+                '(at least 55)');
   }
   await meter.close();
 }
@@ -352,8 +391,8 @@ async function freeColumn(page, turn) {
   return -1;
 }
 
-async function benchReplies(browser, address) {
-  const page = await openGame(browser, address);
+async function benchReplies(browser, build) {
+  const page = await openGame(browser, build.server.address, build.context);
   await page.evaluate(watchReplies);
   const box = await page.locator('#screen').boundingBox();
   const times = [];
@@ -378,8 +417,9 @@ async function benchReplies(browser, address) {
     await sleep(200 + Math.random() * 100); // the next click at any point of a frame
   }
   await page.context().close();
-  console.log(`click (release) to blue disc on the canvas over ${times.length} moves: ` +
-              `median ${ms(median(times))}, max ${ms(Math.max(...times))}`);
+  console.log(`${build.what}: click (release) to blue disc on the canvas over ` +
+              `${times.length} moves: median ${ms(median(times))}, ` +
+              `max ${ms(Math.max(...times))} (at most 50 and 100)`);
   console.log(`  all: ${times.map(v => v.toFixed(0)).join(' ')}`);
 }
 
@@ -388,17 +428,23 @@ const launch = () => chromium.launch({ executablePath: '/usr/bin/chromium',
 
 async function main() {
   console.log(`load average before: ${load()} (${os.cpus().length} cores)`);
-  const address = await startServer();
+  for (const build of BUILDS)
+    build.server = await startServer(...build.flags);
   if (!only || only === 'idle')
-    await benchIdle(address);
+    for (const build of BUILDS) {
+      console.log(`the game ${build.what}:`);
+      await benchIdle(build.server.address, build.context);
+    }
   if (!only || only === 'floor')
     await benchFloor();
   const browser = await launch();
   try {
-    if (!only || only === 'first')
-      await benchFirstFrame(browser, address);
-    if (!only || only === 'reply')
-      await benchReplies(browser, address);
+    for (const build of BUILDS) {
+      if (!only || only === 'first')
+        await benchFirstFrame(browser, build);
+      if (!only || only === 'reply')
+        await benchReplies(browser, build);
+    }
   } finally {
     await browser.close();
     for (const child of children.reverse())
