@@ -6,7 +6,8 @@
 # kandrel.wasm) and without them (kandrel-nothreads.js,
 # kandrel-nothreads.wasm), the licences LICENSE.txt and THIRD-PARTY.txt, their
 # .gz and .br copies, and SHA256SUMS for them all. Then plays it in headless
-# Chromium (tests/web/).
+# Chromium, in headless Firefox ESR and in WebKitGTK's MiniBrowser on a
+# private Xvfb (tests/web/).
 # Usage: scripts/web.sh [--serve]
 #   scripts/web.sh           build and test
 #   scripts/web.sh --serve   build, then serve build-web/ on localhost
@@ -26,8 +27,10 @@
 #     web/THIRD-PARTY.txt), and the service worker (web/sw.js, stamped with the
 #     files' checksums by web/stamp-sw.mjs); the compressed copies that
 #     web/serve.mjs sends.
-#  4. The tests: Debian's Chromium driven by playwright-core (tests/web/),
-#     against the engine's own replies from a native helper built in build/.
+#  4. The tests: Debian's Chromium driven by playwright-core, its Firefox ESR
+#     by puppeteer-core over WebDriver BiDi, and its WebKitGTK through
+#     WebKitWebDriver (tests/web/), against the engine's own replies from a
+#     native helper built in build/.
 #
 # The same sources give the same page, byte for byte, in any folder and at any
 # time (scripts/reproducible.sh checks it): the compilers write the source
@@ -57,7 +60,8 @@ toolchain=$root/web/emscripten.cmake
 # The same sources build the same programs in any folder.
 prefix_map="-ffile-prefix-map=$root=."
 
-scripts/install-deps.sh emscripten nodejs chromium patch librsvg2-bin brotli python3
+scripts/install-deps.sh emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb patch \
+    librsvg2-bin brotli python3
 # Debian's Emscripten runs its JavaScript tools under this node, which does
 # not look in Debian's own module folder by itself.
 export NODE_PATH=/usr/share/nodejs
@@ -154,8 +158,8 @@ echo "=== the page's tests in Chromium"
 start=$SECONDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target engine_reply
-# playwright-core as package-lock.json pins it; it drives Debian's Chromium
-# and downloads no browser.
+# playwright-core and puppeteer-core as package-lock.json pins them; they
+# drive Debian's Chromium and Firefox and download no browser.
 npm=$out/npm
 mkdir -p "$npm"
 cp tests/web/package.json tests/web/package-lock.json "$npm/"
@@ -164,4 +168,11 @@ KANDREL_SITE=$out KANDREL_ENGINE_REPLY=$root/build/tests/web/engine_reply \
     NODE_PATH=$npm/node_modules node --test --test-timeout=300000 tests/web/page.test.cjs tests/web/speech.test.cjs \
     tests/web/host.test.cjs
 took "$start" "the page's tests"
+
+echo "=== the page's tests in Firefox ESR and WebKitGTK"
+start=$SECONDS
+KANDREL_SITE=$out KANDREL_ENGINE_REPLY=$root/build/tests/web/engine_reply \
+    NODE_PATH=$npm/node_modules node --test --test-timeout=300000 tests/web/firefox.test.cjs \
+    tests/web/webkit.test.cjs
+took "$start" "the page's tests in Firefox ESR and WebKitGTK"
 echo "Wrote the page to $out"

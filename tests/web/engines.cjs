@@ -1,0 +1,249 @@
+// The page's tests that Firefox (firefox.test.cjs) and WebKitGTK
+// (webkit.test.cjs) share: each drives its browser its own way and hands
+// these steps a page of the same small shape:
+//   evaluate(fn, arg)  runs fn(arg) in the page, resolves to its result
+//   click(x, y)        a left click at (x, y) in CSS pixels, held as a person holds it
+//   press(key)         presses and releases '1' to '7', 'Space' or 'Escape'
+//   reload()           reloads the page
+//   errors()           (optional) the errors the browser saw the page throw
+// Every step is bounded in time and names itself when it fails. The page's own
+// errors are kept in the page (a listener put in once it runs), since a
+// WebDriver session shows no console; an error before that ends in the page's
+// own message box, which a step that waits for the game reports.
+'use strict';
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const { startServer } = require('./serve.cjs');
+const { readBoard, W, H, CELL } = require('./canvas.cjs');
+
+// A red four: red's columns, against the computer's own replies.
+const RED_WINS = [3, 3, 3, 0, 1, 0, 2, 2];
+
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// Resolves as `promise` does, or fails after `ms` with the step's name; a
+// failure inside is named after the step too.
+async function within(ms, step, promise) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`no answer in ${ms} ms`)), ms);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } catch (error) {
+    error.message = `${step}: ${error.message}`;
+    throw error;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// A plain static host that sends no header of its own (Python's http.server):
+// the page's service worker must make it isolated.
+function staticServer(folder) {
+  return startServer('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
+                                 '--directory', folder, '0']);
+}
+
+// The engine's reply to the columns played so far (engine_reply, native).
+function nativeReply(columns) {
+  const engine = process.env.KANDREL_ENGINE_REPLY;
+  return Number(execFileSync(engine, columns.map(String)).toString().split(' ')[0]);
+}
+
+// Polls `look` until `done` holds for what it returns; fails naming `step`
+// with the last thing seen. A look that throws (the page is between two
+// loads) counts as not yet.
+async function waitFor(look, done, step, ms = 10000) {
+  const end = Date.now() + ms;
+  let seen;
+  while (Date.now() < end) {
+    try {
+      seen = await look();
+      if (done(seen))
+        return seen;
+    } catch (error) {
+      seen = String(error.message);
+    }
+    await sleep(20);
+  }
+  assert.fail(`${step}: after ${ms} ms, ${JSON.stringify(seen)}`);
+}
+
+// What the page shows besides the canvas, and the errors it kept.
+const state = page => page.evaluate(() => ({
+  running: typeof shown !== 'undefined' && shown.copied > 2,
+  message: document.getElementById('message').hidden ? null
+    : document.getElementById('message').textContent,
+  errors: window.kandrelErrors || [],
+  fresh: typeof kandrelSeen === 'undefined',
+  isolated: self.crossOriginIsolated,
+  since: Math.round(performance.now()),
+}));
+
+// Waits until a page that `fresh` says is a new load draws the game's frames
+// (the page may reload itself first), then keeps its errors from then on.
+// Resolves to the time in ms from that load's start until the game was seen
+// running. A message in place of the game fails at once, with its words.
+async function gameRuns(page, step) {
+  page.running = false;
+  const seen = await waitFor(() => within(10000, step, state(page)),
+    s => s.fresh && (s.message !== null || s.running), step, 60000);
+  assert.equal(seen.message, null, `${step}: the page says ${seen.message}`);
+  page.running = true;
+  await within(10000, `${step}: listening for errors`, page.evaluate(() => {
+    window.kandrelSeen = true;
+    window.kandrelErrors = [];
+    addEventListener('error', event => kandrelErrors.push(String(event.message)));
+    addEventListener('unhandledrejection', event => kandrelErrors.push(String(event.reason)));
+  }));
+  return seen.since;
+}
+
+// The steps of play fail at once when the game did not start before them,
+// instead of waiting for each disc in vain.
+function needsGame(page) {
+  assert.ok(page.running, 'the game did not start (see the failure before)');
+}
+
+// Fails when the page has thrown anything since gameRuns listened.
+async function noErrors(page, step) {
+  const kept = await within(10000, `${step}: the errors kept`,
+    page.evaluate(() => window.kandrelErrors || []));
+  assert.deepEqual([...kept, ...(page.errors?.() || [])], [], `${step}: errors`);
+}
+
+// Clicks the top cell of `column`; the cursor disc then stands there, where
+// readBoard reads nothing.
+async function clickColumn(page, column) {
+  const box = await within(10000, 'the canvas\'s place', page.evaluate(() =>
+    document.getElementById('screen').getBoundingClientRect().toJSON()));
+  const x = box.x + (column * CELL + CELL / 2 + 0.5) * box.width / W;
+  const y = box.y + 10.5 * box.height / H;
+  await within(10000, `a click on column ${column + 1}`,
+    page.click(Math.round(x), Math.round(y)));
+}
+
+// Clicks the message box's button with `name` (headless Firefox does not
+// press a focused button on Enter).
+async function clickButton(page, name) {
+  const box = await waitFor(() => within(10000, `the button ${name}`, page.evaluate(name => {
+    const button = [...document.querySelectorAll('#message button')]
+      .find(b => b.textContent === name);
+    return button && button.getBoundingClientRect().toJSON();
+  }, name)), Boolean, `the button "${name}"`);
+  await within(10000, `a click on "${name}"`,
+    page.click(Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)));
+}
+
+// The live region's lines, oldest first.
+const said = page => within(10000, 'the live region',
+  page.evaluate(() => [...document.querySelectorAll('#said > p')].map(p => p.textContent)));
+
+const discs = board => board.flat().filter(c => c !== 0).length;
+const board = page => within(10000, 'the canvas\'s pixels', readBoard(page));
+const copy = board => board.map(cells => cells.slice());
+
+// Plays RED_WINS by clicks from an empty board: every blue disc must be the
+// engine's reply, where the canvas shows it, and each disc is said in the
+// live region in the game's words, the result too.
+async function playsRedWins(page) {
+  needsGame(page);
+  let shown = await waitFor(() => board(page), b => discs(b) === 0, 'an empty board');
+  const played = [];
+  for (const column of RED_WINS) {
+    const before = (await said(page)).length;
+    const expected = copy(shown);
+    const row = expected[column].indexOf(0);
+    expected[column][row] = 1;
+    played.push(column);
+    const last = played.length === 2 * RED_WINS.length - 1;
+    const words = [`Red in column ${column + 1}, row ${row + 1}.`];
+    if (last) {
+      words.push('Rot gewinnt! Red wins. Any column starts a new game.');
+    } else {
+      const reply = nativeReply(played);
+      const replyRow = expected[reply].indexOf(0);
+      expected[reply][replyRow] = -1;
+      played.push(reply);
+      words.push(`Blue in column ${reply + 1}, row ${replyRow + 1}. Your turn.`);
+    }
+    await clickColumn(page, column);
+    const step = `after ${played}`;
+    shown = await waitFor(() => board(page), b => discs(b) === played.length, step);
+    assert.deepEqual(shown, expected, `${step}: the canvas (red's disc, then the engine's reply)`);
+    const heard = await waitFor(() => said(page), lines => lines.length >= before + 2,
+      `${step}: the live region`);
+    assert.deepEqual(heard.slice(before), words, `${step}: the live region`);
+  }
+  await noErrors(page, 'a line of play');
+}
+
+// A click on a finished game starts a new one; red clicks column 4, the
+// engine answers elsewhere, and Space takes red's disc back.
+async function takesBack(page) {
+  needsGame(page);
+  await clickColumn(page, 0);
+  await waitFor(() => board(page), b => discs(b) === 0, 'a new game after the click');
+  await clickColumn(page, 3);
+  const reply = nativeReply([3]);
+  assert.notEqual(reply, 3, 'the engine answers the first disc beside it');
+  const answered = await waitFor(() => board(page), b => discs(b) === 2, 'red and the reply');
+  assert.equal(answered[3][0], 1);
+  assert.equal(answered[reply][0], -1);
+  const before = (await said(page)).length;
+  await within(10000, 'Space', page.press('Space'));
+  const taken = await waitFor(() => board(page), b => discs(b) === 1, 'the take-back');
+  assert.equal(taken[reply][0], -1, 'the engine\'s disc stays');
+  const heard = await waitFor(() => said(page), lines => lines.length > before,
+    'the take-back\'s words');
+  assert.deepEqual(heard.slice(before), ['Red taken back from column 4.']);
+  await noErrors(page, 'the take-back');
+}
+
+// Esc ends the game, the page says so and offers to start again; a click on
+// its button loads the page anew and the game starts.
+async function playsAgain(page) {
+  needsGame(page);
+  await within(10000, 'Esc', page.press('Escape'));
+  const message = await waitFor(() => state(page), s => s.message !== null, 'the end of the game');
+  assert.match(message.message, /The game has ended/);
+  await clickButton(page, 'Play again');
+  await gameRuns(page, 'the new game after "Play again"');
+  assert.equal(discs(await board(page)), 0, 'an empty board');
+}
+
+// With the host gone, a reload still runs the game, from the service worker's
+// copy, and a click is answered with the engine's reply.
+async function playsOffline(page, stopHost) {
+  needsGame(page);
+  stopHost();
+  await within(30000, 'the reload without a host', page.reload());
+  const ms = await gameRuns(page, 'the game without a host');
+  await clickColumn(page, 3);
+  const reply = nativeReply([3]);
+  const answered = await waitFor(() => board(page), b => discs(b) === 2, 'red and the reply');
+  assert.equal(answered[3][0], 1);
+  assert.equal(answered[reply][reply === 3 ? 1 : 0], -1, 'the engine\'s reply');
+  await noErrors(page, 'offline');
+  return ms;
+}
+
+// How many times this load of the page fetched each of the program's files,
+// as Resource Timing saw it.
+function programFetches(page) {
+  return within(10000, 'Resource Timing', page.evaluate(() => {
+    const count = {};
+    for (const entry of performance.getEntriesByType('resource')) {
+      const name = new URL(entry.name).pathname.split('/').pop();
+      if (/^kandrel.*\.(js|wasm)$/.test(name))
+        count[name] = (count[name] || 0) + 1;
+    }
+    return count;
+  }));
+}
+
+module.exports = {
+  within, sleep, staticServer, gameRuns, noErrors, state, playsRedWins, takesBack,
+  playsAgain, playsOffline, programFetches,
+};

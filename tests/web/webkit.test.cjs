@@ -1,0 +1,118 @@
+// Plays Kandrel's page in Debian's WebKitGTK: its MiniBrowser, which has no
+// headless mode, on an Xvfb of its own, driven through WebKitWebDriver by
+// the plain WebDriver client in webdriver.cjs. From a plain static host: the
+// page starts in this engine (which has no SharedArrayBuffer) and fetches each
+// of the program's files once; then the same play as in Firefox: a line whose
+// every reply is the engine's with its words in the live region, Space, Esc
+// and "Play again", and a reload with the host gone. Run by scripts/web.sh:
+//   KANDREL_SITE=build-web KANDREL_ENGINE_REPLY=build/tests/web/engine_reply \
+//     node --test tests/web/webkit.test.cjs
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const net = require('node:net');
+const engines = require('./engines.cjs');
+const webdriver = require('./webdriver.cjs');
+
+const site = process.env.KANDREL_SITE;
+const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+const children = [];
+let server, session, page, navigated;
+
+// An Xvfb that picks a free display itself; resolves to its name (":N").
+async function startXvfb() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-nolisten', 'tcp',
+                              '-screen', '0', '1280x1024x24'],
+                     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  children.push(xvfb);
+  return engines.within(10000, 'starting Xvfb', new Promise((resolve, reject) => {
+    xvfb.stdio[3].on('data', data => resolve(`:${String(data).trim()}`));
+    xvfb.on('exit', code => reject(new Error(`Xvfb ended with ${code}`)));
+  }));
+}
+
+// A port that no one listens on, for WebKitWebDriver.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    }).on('error', reject);
+  });
+}
+
+// The shape of page that engines.cjs drives, over a WebDriver session.
+function driven(session) {
+  return {
+    evaluate: session.evaluate,
+    click: (x, y) => session.actions({
+      type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', x, y, origin: 'viewport', duration: 0 },
+                { type: 'pointerDown', button: 0 }, { type: 'pause', duration: 50 },
+                { type: 'pointerUp', button: 0 }],
+    }),
+    press: key => {
+      const value = { Space: ' ', Escape: '\uE00C' }[key] || key;
+      return session.actions({
+        type: 'key', id: 'keyboard',
+        actions: [{ type: 'keyDown', value }, { type: 'pause', duration: 50 },
+                  { type: 'keyUp', value }],
+      });
+    },
+    reload: session.refresh,
+  };
+}
+
+before(async () => {
+  server = await engines.staticServer(site);
+  children.push(server.process);
+  const display = await startXvfb();
+  const port = await freePort();
+  // The tests need no accessibility bus, and there is no session bus to ask
+  // for one on: GTK is told not to look.
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1' }, stdio: 'ignore',
+  });
+  children.push(driver);
+  const base = `http://127.0.0.1:${port}`;
+  await webdriver.ready(base);
+  session = await engines.within(60000, 'starting MiniBrowser', webdriver.openSession(base, {
+    browserName: 'MiniBrowser',
+    'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
+  }));
+  page = driven(session);
+  navigated = Date.now();
+  await engines.within(60000, 'the first load', session.navigate(server.address));
+});
+
+after(async () => {
+  await session?.close().catch(() => {});
+  for (const child of children.reverse())
+    child.kill();
+});
+
+test('a plain static host: the game runs, and each of the program\'s files came once',
+  async () => {
+    const ms = await engines.gameRuns(page, 'the first visit');
+    const whole = Date.now() - navigated;
+    const fetched = await engines.programFetches(page);
+    console.log(`# the game ran ${whole} ms after the first request, ${ms} ms after its own ` +
+                `load began; the program's files fetched: ` +
+                JSON.stringify(fetched));
+    assert.ok(Object.keys(fetched).length >= 2, JSON.stringify(fetched));
+    assert.deepEqual(Object.values(fetched).filter(n => n !== 1), [], JSON.stringify(fetched));
+  });
+
+test('red wins by clicks; every reply is the engine\'s and the live region says each disc',
+  () => engines.playsRedWins(page));
+
+test('a click starts a new game; Space takes back red\'s disc', () => engines.takesBack(page));
+
+test('Esc ends the game; a click on "Play again" starts anew', () => engines.playsAgain(page));
+
+test('with the host gone, a reload plays from the service worker\'s copy', async () => {
+  const ms = await engines.playsOffline(page, () => server.process.kill());
+  console.log(`# offline, the game ran ${ms} ms after its load began`);
+});
