@@ -3,6 +3,8 @@
 // pictures or as the columns played.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,3 +39,17 @@ int SpaceWaits();
 // The lines said since ResetShell or the last call, oldest first, with the
 // game's German words in brackets: "[Rot gewinnt!] Red wins. ...".
 std::vector<std::string> TakeSaid();
+
+// A table of turn-flow cases: each case starts from the program's start, on a
+// board of its own, and the computer's move is awaited before the board goes.
+template <class Case> class ShellTable : public ::testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override { ResetShell(); }
+    void TearDown() override {
+        ASSERT_TRUE(WaitForComputer());
+        delete game;
+    }
+    Kandrel* game = new Kandrel;
+    int mouse = 1;
+    int last = 0;
+};

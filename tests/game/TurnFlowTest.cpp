@@ -171,17 +171,7 @@ const Flow flows[] = {
      ". . . B . . R", 1, 0, true, 6, 1, 0},
 };
 
-class TurnFlowTable : public ::testing::TestWithParam<Flow> {
-  protected:
-    void SetUp() override { ResetShell(); }
-    void TearDown() override {
-        ASSERT_TRUE(WaitForComputer());
-        delete game;
-    }
-    Kandrel* game = new Kandrel;
-    int mouse = 1;
-    int last = 0;
-};
+class TurnFlowTable : public ShellTable<Flow> {};
 
 TEST_P(TurnFlowTable, DoesWhatTheInputAsks) {
     const Flow& flow = GetParam();

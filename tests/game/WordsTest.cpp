@@ -270,17 +270,7 @@ const FlowCase flowCases[] = {
      0},
 };
 
-class FlowWords : public ::testing::TestWithParam<FlowCase> {
-  protected:
-    void SetUp() override { ResetShell(); }
-    void TearDown() override {
-        ASSERT_TRUE(WaitForComputer());
-        delete game;
-    }
-    Kandrel* game = new Kandrel;
-    int mouse = 1;
-    int last = 0;
-};
+class FlowWords : public ShellTable<FlowCase> {};
 
 TEST_P(FlowWords, SaysEachStepAndWhyAKeyDoesNothing) {
     const FlowCase& c = GetParam();

@@ -11,6 +11,7 @@
 // WebDriver session shows no console; an error before that ends in the page's
 // own message box, which a step that waits for the game reports.
 'use strict';
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { startServer } = require('./serve.cjs');
@@ -243,7 +244,24 @@ function programFetches(page) {
   }));
 }
 
+// The play that every engine runs, in this order, once its own first test has
+// seen the game start: `current()` gives the driven page, `stopHost()` takes
+// the host away for the offline reload.
+function playTests(current, stopHost) {
+  test('red wins by clicks; every reply is the engine\'s and the live region says each disc',
+    () => playsRedWins(current()));
+
+  test('a click starts a new game; Space takes back red\'s disc', () => takesBack(current()));
+
+  test('Esc ends the game; a click on "Play again" starts anew', () => playsAgain(current()));
+
+  test('with the host gone, a reload plays from the service worker\'s copy', async () => {
+    const ms = await playsOffline(current(), stopHost);
+    console.log(`# offline, the game ran ${ms} ms after its load began`);
+  });
+}
+
 module.exports = {
   within, sleep, staticServer, gameRuns, noErrors, state, playsRedWins, takesBack,
-  playsAgain, playsOffline, programFetches,
+  playsAgain, playsOffline, programFetches, playTests,
 };

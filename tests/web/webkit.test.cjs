@@ -105,14 +105,5 @@ test('a plain static host: the game runs, and each of the program\'s files came 
     assert.deepEqual(Object.values(fetched).filter(n => n !== 1), [], JSON.stringify(fetched));
   });
 
-test('red wins by clicks; every reply is the engine\'s and the live region says each disc',
-  () => engines.playsRedWins(page));
-
-test('a click starts a new game; Space takes back red\'s disc', () => engines.takesBack(page));
-
-test('Esc ends the game; a click on "Play again" starts anew', () => engines.playsAgain(page));
-
-test('with the host gone, a reload plays from the service worker\'s copy', async () => {
-  const ms = await engines.playsOffline(page, () => server.process.kill());
-  console.log(`# offline, the game ran ${ms} ms after its load began`);
-});
+// The play that both engines share, on this engine's page.
+engines.playTests(() => page, () => server.process.kill());
