@@ -83,6 +83,11 @@ void DesktopSay(const char* line, int germanBegin, int germanEnd) {
     if (!copy)
         return; // a line that cannot be copied is not said
     std::memcpy(copy, line, size);
+#ifdef __EMSCRIPTEN_PTHREADS__
     emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VIII, SayOnPage, copy, germanBegin,
                                                 germanEnd);
+#else
+    // Without threads the game runs on the page's thread itself.
+    SayOnPage(copy, germanBegin, germanEnd);
+#endif
 }
