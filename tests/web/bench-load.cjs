@@ -50,10 +50,19 @@ function startChromium(profile) {
       }
     }
   });
+  // A question to a document that a reload tears down may never be answered:
+  // after 10 s it fails, and the caller may ask again.
   const send = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
-    id++;
-    waiting.set(id, { resolve, reject });
-    chromium.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + '\0');
+    const asked = ++id;
+    const timer = setTimeout(() => {
+      waiting.delete(asked);
+      reject(new Error(`${method}: no answer in 10 s`));
+    }, 10000);
+    waiting.set(asked, {
+      resolve: result => { clearTimeout(timer); resolve(result); },
+      reject: error => { clearTimeout(timer); reject(error); },
+    });
+    chromium.stdio[3].write(JSON.stringify({ id: asked, method, params, sessionId }) + '\0');
   });
   return { chromium, send, on: listener => listeners.push(listener) };
 }
@@ -138,6 +147,21 @@ async function visits(address, counts, framed) {
     }
     throw new Error('the game did not start');
   };
+  // Waits for the page's service worker. A reload can replace the frame's
+  // document between the look for it and the question: then ask the new one.
+  const workerReady = async () => {
+    const end = Date.now() + 30000;
+    for (;;) {
+      try {
+        return await cdp.send('Runtime.evaluate', {
+          expression: 'navigator.serviceWorker.ready.then(() => 1)', awaitPromise: true }, game());
+      } catch (error) {
+        if (Date.now() > end)
+          throw error;
+        await sleep(50);
+      }
+    }
+  };
   // Loads the page as `how` says, waits for the game and for the service
   // worker's own fetches, and prints what came over the network.
   const measure = async (what, how) => {
@@ -147,8 +171,7 @@ async function visits(address, counts, framed) {
     await how();
     await gameRuns();
     const firstFrame = Date.now() - started;
-    await cdp.send('Runtime.evaluate', { expression: 'navigator.serviceWorker.ready.then(() => 1)',
-                                         awaitPromise: true }, game());
+    await workerReady();
     await sleep(3000);
     const all = [...requests.values()];
     const network = all.filter(r => r.cached !== 'service worker' && !r.failed);
