@@ -64,8 +64,11 @@ extern GFX_DRIVER gfx_web;
 extern KEYBOARD_DRIVER keyboard_web;
 extern MOUSE_DRIVER mouse_web;
 
-/* Called for each event from the page, in the order the page wrote them. */
-void _web_handle_event(const struct WEB_EVENT* e);
+/* Hands Allegro the ring's events from count `read` up to `written`, in the
+ * order the page wrote them, and gives their slots back to the page; returns
+ * `written`. Called by the build's own way of taking input (wthreads.c,
+ * wasync.c). */
+int32_t _web_handle_events(int32_t read, int32_t written);
 void _web_handle_key(int index, int down);
 void _web_handle_pointer(int x, int y, int buttons);
 /* Tells the page where the keys' table, the display and the input ring are. */

@@ -66,13 +66,7 @@ static void tick_timer(void) {
  * page's code runs), so that the game sees a key let go even while it sleeps
  * outside a flip, in a wait for that very key's release. */
 EMSCRIPTEN_KEEPALIVE void web_take_input(void) {
-    int32_t read = _web_input.read;
-    int32_t written = __atomic_load_n(&_web_input.written, __ATOMIC_ACQUIRE);
-    while (read != written) {
-        _web_handle_event(&_web_input.events[(uint32_t)read % WEB_RING_SIZE]);
-        read++;
-    }
-    __atomic_store_n(&_web_input.read, read, __ATOMIC_RELEASE);
+    _web_handle_events(_web_input.read, __atomic_load_n(&_web_input.written, __ATOMIC_ACQUIRE));
 }
 
 int _web_start_input(void) {

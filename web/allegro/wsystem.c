@@ -18,7 +18,7 @@
 struct WEB_INPUT _web_input;
 
 /* Hands one event from the page to Allegro's keyboard or mouse code. */
-void _web_handle_event(const struct WEB_EVENT* e) {
+static void handle_event(const struct WEB_EVENT* e) {
     switch (e->type) {
     case WEB_POINTER:
         _web_handle_pointer(e->a, e->b, e->c);
@@ -28,6 +28,15 @@ void _web_handle_event(const struct WEB_EVENT* e) {
         _web_handle_key(e->a, e->type == WEB_KEY_DOWN);
         break;
     }
+}
+
+int32_t _web_handle_events(int32_t read, int32_t written) {
+    while (read != written) {
+        handle_event(&_web_input.events[(uint32_t)read % WEB_RING_SIZE]);
+        read++;
+    }
+    __atomic_store_n(&_web_input.read, read, __ATOMIC_RELEASE);
+    return read;
 }
 
 static int web_init(void) {

@@ -36,11 +36,7 @@ static void* input_thread_proc(void* unused) {
             emscripten_futex_wait(&_web_input.wakes, (uint32_t)wakes, INFINITY);
             continue;
         }
-        while (read != written) {
-            _web_handle_event(&_web_input.events[(uint32_t)read % WEB_RING_SIZE]);
-            read++;
-        }
-        __atomic_store_n(&_web_input.read, read, __ATOMIC_RELEASE);
+        read = _web_handle_events(read, written);
     }
     return NULL;
 }
