@@ -5,11 +5,14 @@
 # package, the download of Allegro's source under both formats of apt sources,
 # the Windows build, the page for the browser, and the check that all three
 # are reproducible.
+# With --on debian-13 first, it runs the same in a fresh Debian 13 root from a
+# clone of this commit instead, the other options passed on (scripts/lib/test-on.sh).
 # Usage: scripts/test.sh
 # Leaves build/, build-asan/, build-tsan/, build-deb/, dist/, build-windows/,
 # build-web/ and build-reproducible/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ "${1:-}" != --on ] || exec bash scripts/lib/test-on.sh "${@:2}"
 . scripts/lib/options.sh
 read_options "$@"
 # weston and XWayland: the window tests also play the game in a Wayland session.

@@ -93,7 +93,7 @@ debian_root() {
         mmdebstrap --quiet --variant=apt --include=git,ca-certificates,sudo,procps \
             "$codename" "$dir.new" "${sources[@]}" >&2 ||
             { echo "debian-root: mmdebstrap could not make the root" >&2; exit 1; }
-        rm -rf "$dir"
+        rm -rf "$dir" "$dir.apt-archives" # the old root's packages, superseded
         mv "$dir.new" "$dir"
         date -u +%FT%TZ >"$dir/.made"
         echo "--- the Debian $release root: $((SECONDS - start)) s" >&2

@@ -41,9 +41,16 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # Computed from the program by dpkg-shlibdeps: the Allegro runtime with a
 # version, and ATK with the AT-SPI bridge that a screen reader hears it through.
-for library in liballegro4.4 libc6 libatk1.0-0 libatk-bridge2.0-0; do
-    [[ $depends == *"$library (>= "* ]] ||
-        fail "Depends has no $library: it does not come from the program's libraries"
+# Each library is asked for by the name of the package that holds it here,
+# which differs between releases (Debian 13's carry "t64": liballegro4.4t64).
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for soname in liballeg.so.4.4 libc.so.6 libatk-1.0.so.0 libatk-bridge-2.0.so.0; do
+    library=$(dpkg-query -S "*/$multiarch/$soname" 2>/dev/null | sed -n '1s/:.*//p')
+    if [ -z "$library" ]; then
+        fail "no installed package holds $soname"
+    elif [[ $depends != *"$library (>= "* ]]; then
+        fail "Depends has no $library ($soname): it does not come from the program's libraries"
+    fi
 done
 suggests=$(dpkg-deb -f "$deb" Suggests)
 [ "$suggests" = orca ] || fail "Suggests is '$suggests', expected 'orca'"
@@ -85,9 +92,17 @@ for size in 48 64 128; do
 done
 
 # AppStream: the file alone, then the tree, which also finds the desktop entry by the id.
-appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" ||
+# AppStream 1.0 (Debian 13) wants a homepage, and Kandrel has no web address
+# to name: that one warning is made a note, which AppStream 0.16 (Debian 12),
+# knowing no such tag, would refuse.
+overrides=()
+if dpkg --compare-versions "$(dpkg-query -W -f='${Version}' appstream)" ge 1.0; then
+    overrides+=(--override=url-homepage-missing=info)
+fi
+appstreamcli validate --no-net "${overrides[@]}" "$root/usr/share/metainfo/$id.metainfo.xml" ||
     fail "appstreamcli rejects the metadata"
-appstreamcli validate-tree --no-net "$root" || fail "appstreamcli rejects the installed tree"
+appstreamcli validate-tree --no-net "${overrides[@]}" "$root" ||
+    fail "appstreamcli rejects the installed tree"
 
 # The manual page renders without a warning, as lintian renders it.
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
@@ -116,8 +131,28 @@ changes=$(zcat "$root/usr/share/doc/kandrel/changelog.gz" | dpkg-parsechangelog 
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" ||
     fail "the AppStream metadata has no release $version"
 
-# Control flow protection is left out: hardening-check cannot see it on this machine.
-hardening-check --nocfprotection "$root/usr/games/kandrel" || fail "hardening-check"
+# hardening-check looks for the program's PIE, stack protector, fortify, RELRO
+# and bind now, which dpkg-buildflags gives on every release. Its last two
+# checks look for ELF notes that no program linked here can carry: x86's
+# IBT/SHSTK note ("Control flow integrity") survives the link only when every
+# object has it, and Debian's C library start files have not (Debian's own
+# /usr/bin/ls has none either); AArch64's BTI/PAC note ("Branch Protection")
+# is never on amd64. Where dpkg-buildflags turns on its branch feature
+# (Debian 13: -fcf-protection on amd64), the compiler's work is seen in the
+# code instead: main, like every function that may be called indirectly,
+# begins at an endbr64 landing pad.
+# (Debian 12's hardening-check has no Branch Protection check.)
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+skip=(--nocfprotection)
+if [ "$arch" != arm64 ] && grep -q nobranchprotection "$(command -v hardening-check)"; then
+    skip+=(--nobranchprotection)
+fi
+hardening-check "${skip[@]}" "$root/usr/games/kandrel" || fail "hardening-check"
+features=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --query-features hardening)
+if [ "$arch" = amd64 ] && grep -A1 -x 'Feature: branch' <<<"$features" | grep -qx 'Enabled: yes'; then
+    objdump -d build-deb/game/kandrel | grep -A1 '^[0-9a-f]* <main>:$' | grep -q endbr64 ||
+        fail "dpkg-buildflags turns on branch protection, but main does not begin with endbr64"
+fi
 
 lint=$(lintian --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true)
 [ -z "$lint" ] || echo "$lint"
