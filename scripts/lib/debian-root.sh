@@ -16,7 +16,10 @@
 # whose changes (the packages it installs, whatever it writes outside DIR) go
 # to a folder of that run alone, removed at the end. Several runs may share a
 # root at once. The packages apt downloads are kept beside the root, so that
-# a second run installs without downloading.
+# a second run installs without downloading: a run sees those kept before it
+# on an overlay of their own (apt's lock there is the run's alone, so that
+# runs at the same time do not refuse each other), and adds its new ones at
+# the end.
 
 kandrel_roots=${KANDREL_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/kandrel-roots}
 
@@ -110,20 +113,24 @@ in_debian_root() {
     dir=$(cd "$2" && pwd)
     shift 2
     local run status archives=$root.apt-archives
-    mkdir -p "$archives/partial"
+    mkdir -p "$archives"
     run=$(mktemp -d "$kandrel_roots/run.XXXXXX")
-    mkdir -p "$run/upper" "$run/work"
+    mkdir -p "$run/upper" "$run/work" "$run/debs" "$run/debs-work"
     status=0
     bwrap --overlay-src "$root" --overlay "$run/upper" "$run/work" / \
         --proc /proc --dev-bind /dev /dev --ro-bind /sys /sys \
         --perms 1777 --tmpfs /tmp --perms 1777 --tmpfs /dev/shm \
         --ro-bind /etc/resolv.conf /etc/resolv.conf \
-        --bind "$archives" /var/cache/apt/archives \
+        --overlay-src "$archives" --overlay "$run/debs" "$run/debs-work" /var/cache/apt/archives \
         --bind "$dir" "$dir" --chdir "$dir" \
         --unshare-pid --unshare-ipc --die-with-parent --clearenv \
         --setenv PATH /usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         --setenv HOME /root --setenv LANG C.UTF-8 --setenv TERM "${TERM:-dumb}" \
         "$@" || status=$?
+    (
+        flock 9
+        find "$run/debs" -maxdepth 1 -name '*.deb' -type f -exec mv -n -t "$archives" {} +
+    ) 9>"$archives.lock"
     rm -rf "$run"
     return "$status"
 }
