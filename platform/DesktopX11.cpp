@@ -10,7 +10,17 @@
 //   away while the connection stays.
 // - It learns the pointer's position only from motion, so a window that opens
 //   under a still pointer would put the cursor disc (and the first click) at the
-//   window's centre. Here the position is asked for once the window is open.
+//   window's centre. Here the position is asked for once the window is open,
+//   and handed to the library as the pointer's entry into the window would
+//   be.
+// - Opening the window puts its pointer at the window's centre the way its
+//   position_mouse does, which starts the library's "warped" mode: for a
+//   moment it reads motion as relative and moves the desktop's pointer back
+//   to the window's centre now and then while it moves, and at the end to
+//   where the library's own pointer is. Under XWayland such a warp locks the
+//   pointer in the compositor, and then the cursor disc stops following the
+//   pointer. Here that mode is ended as the window opens: the game never moves
+//   the desktop's pointer.
 // - It names every window "allegro" and offers only its own logo, as an
 //   old-style WM_HINTS pixmap, so docks and task bars show a generic icon or
 //   the library's logo and cannot tie the window to the game's desktop entry.
@@ -27,6 +37,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintunix.h>
 #include <signal.h>
 #include <unistd.h>
 #include <xalleg.h>
@@ -114,19 +126,21 @@ int RequestFailed(Display* display, XErrorEvent* error) {
     _exit(1);
 }
 
-// The library's input thread reads X events under the library's own lock
-// (XLOCK), so the query takes that lock too. position_mouse takes it itself,
-// so it must be called after XUNLOCK, or it waits for ever.
+// The library's input thread reads X events and moves its pointer under the
+// library's own lock (XLOCK), so this does all under it too. The move goes
+// through the mouse driver's handler, as the library's own for an entry does:
+// by the distance from where the library has its pointer.
 void TakePointerPosition() {
     Window root, child;
     int rootX, rootY, x, y;
     unsigned int buttons;
     XLOCK();
+    _xwin.mouse_warped = 0; // no warps, and motion read where the pointer is
     Bool onScreen =
         XQueryPointer(_xwin.display, _xwin.window, &root, &child, &rootX, &rootY, &x, &y, &buttons);
+    if (onScreen && x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H && _xwin_mouse_interrupt)
+        _xwin_mouse_interrupt(x - _mouse_x, y - _mouse_y, 0, 0, _mouse_b);
     XUNLOCK();
-    if (onScreen && x >= 0 && y >= 0 && x < SCREEN_W && y < SCREEN_H)
-        position_mouse(x, y);
 }
 
 // One icon as _NET_WM_ICON wants it: width, height, then the pixels as ARGB,

@@ -1,7 +1,8 @@
 // The ways a running game can be ended from outside, in a real X server: a
 // stop signal (Ctrl-C in a terminal, a kill, a closed terminal), an X server
 // that goes away and a window that is taken away. And where the first click lands when the window
-// opens under a pointer that does not move.
+// opens under a pointer that does not move, and that the opening game leaves a
+// moving pointer alone.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -205,6 +206,45 @@ TEST(Ending, FirstClickWithoutMotionLandsInTheColumnUnderThePointer) {
         << "no red disc in column 6";
     for (int column = 0; column < 6; column++)
         EXPECT_NE(ReadCell(s, column, 0, false), Cell::Red) << "red disc in column " << column;
+}
+
+// The hand moves the pointer over the window while the game starts and the
+// window opens; at no time may the pointer be anywhere else than where the
+// hand put it (no warp to the window's centre, none to the library's idea of
+// where the pointer is). Under XWayland a program's warp locks the pointer.
+TEST(Opening, ThePointerStaysWhereTheHandPutsIt) {
+    GameWindow w;
+    std::string why;
+    ASSERT_TRUE(w.StartServer(&why)) << why;
+    w.MoveTo(100, 200);
+    ASSERT_TRUE(w.StartGame(KANDREL_PATH, &why)) << why;
+    // Small steps to and fro over the board (with no window manager the
+    // window's corner is the screen's) until the window is mapped, then on for
+    // more than half a second after its first frame.
+    int moves = 0;
+    auto Step = [&]() {
+        const int x = 100 + 3 * (moves % 50);
+        w.MoveTo(x, 200);
+        moves++;
+        PauseMs(10);
+        int atX = -1, atY = -1;
+        w.PointerAt(&atX, &atY);
+        EXPECT_TRUE(atX == x && atY == 200)
+            << "after " << moves << " moves the pointer is at (" << atX << ", " << atY
+            << "), not at (" << x << ", 200)";
+        return atX == x && atY == 200;
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(startSeconds);
+    while (!w.WindowMapped() && std::chrono::steady_clock::now() < deadline && w.GameRunning())
+        for (int i = 0; i < 5; i++)
+            ASSERT_TRUE(Step());
+    ASSERT_TRUE(w.WaitForWindow(startSeconds, &why)) << why;
+    for (int i = 0; i < 60; i++)
+        ASSERT_TRUE(Step()) << "with the window open";
+    w.TapKey(XK_Escape);
+    int status = 0;
+    ASSERT_TRUE(w.WaitForExit(15, &status)) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << w.GameStderr();
 }
 
 } // namespace

@@ -495,6 +495,12 @@ Window GameWindow::FindGameWindow() {
     return 0;
 }
 
+bool GameWindow::WindowMapped() {
+    if (!window)
+        window = FindGameWindow();
+    return window != 0;
+}
+
 bool GameWindow::WaitForWindow(double seconds, std::string* why) {
     Clock::time_point deadline = After(seconds);
     while (!window && Clock::now() < deadline) {
@@ -603,6 +609,16 @@ bool GameWindow::FindPointerOrigin(Clock::time_point deadline) {
 void GameWindow::MoveTo(int x, int y) {
     XTestFakeMotionEvent(display, DefaultScreen(display), originX + x, originY + y, CurrentTime);
     XFlush(display);
+}
+
+void GameWindow::PointerAt(int* x, int* y) {
+    Window root, child;
+    int windowX, windowY;
+    unsigned int buttons;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, x, y, &windowX, &windowY,
+                  &buttons);
+    *x -= originX;
+    *y -= originY;
 }
 
 void GameWindow::Press(int button) {

@@ -65,6 +65,8 @@ class GameWindow {
     // crowded or locked-down machine. It runs a copy of the program that this
     // user can read. Needs root; false with the reason otherwise.
     bool LimitThreads(const std::string& path, int threads, std::string* why);
+    // True once the game's window is mapped; it does not wait.
+    bool WindowMapped();
     // Waits until the game's window is mapped and its first frame (the grid) is drawn.
     bool WaitForWindow(double seconds, std::string* why);
     // StartGame and WaitForWindow. A game run through Wine (KANDREL_GAME_COMMAND)
@@ -75,6 +77,8 @@ class GameWindow {
 
     // x and y count from the window's top left corner once the window is there.
     void MoveTo(int x, int y);
+    // Where the X server has the pointer, counted as MoveTo counts.
+    void PointerAt(int* x, int* y);
     // Press, hold, release, as a hand clicks: the frames see the button down.
     void Click(int x, int y, int button = 1);
     // Press and release sent back to back, with no pause between them, as
