@@ -50,15 +50,16 @@ debian_mirrors() {
              print kind, $i }' "$f"
     done
     for f in "$sourceparts"/*.sources; do
-        # One stanza per entry, separated by empty lines.
-        awk 'function flush() { if (types ~ /(^| )deb( |$)/ && uris != "") {
+        # One stanza per entry, separated by empty lines; "Enabled: no" turns one off.
+        awk 'function flush() { if (types ~ /(^| )deb( |$)/ && uris != "" && enabled != "no") {
                  n = split(uris, u, " ")
                  for (j = 1; j <= n; j++) print (suites ~ /-security/ ? "security" : "main"), u[j] }
-               types = uris = suites = "" }
+               types = uris = suites = enabled = "" }
              /^[[:space:]]*$/ { flush(); next }
              /^Types:/ { types = $0; sub(/^Types:[[:space:]]*/, "", types) }
              /^URIs:/ { uris = $0; sub(/^URIs:[[:space:]]*/, "", uris) }
              /^Suites:/ { suites = $0 }
+             /^Enabled:/ { enabled = tolower($2) }
              END { flush() }' "$f"
     done
     shopt -u nullglob
