@@ -20,6 +20,9 @@ if [ "$(id -u)" -ne 0 ] || ! command -v unshare >/dev/null; then
     echo "SKIPPED: the apt-sources test needs root and unshare (a private mount namespace)"
     exit 0
 fi
+# mount binds each case's copy over /etc/apt; a minimal system (a container's,
+# or a root made by mmdebstrap) comes without it.
+scripts/install-deps.sh mount
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kandrel-apt-sources.XXXXXX")
 trap 'rm -rf "$work"' EXIT
