@@ -34,6 +34,47 @@ cmake --build build-deb -j "$(nproc)"
 (cd build-deb && cpack -G DEB -D CPACK_OUTPUT_FILE_PREFIX="$PWD/../dist" >/dev/null)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-deb/CMakeCache.txt)
 deb=kandrel_${version}_amd64.deb
+
+# Prints the header of an ar member for the file $1, and the file, padded to
+# an even length: the name, the time, owner and group 0, mode 100644, the size.
+ar_member() {
+    local size
+    size=$(stat -c %s "$1")
+    printf '%-16s%-12s%-6s%-6s%-8s%-10s`\n' "$(basename "$1")" "$SOURCE_DATE_EPOCH" 0 0 100644 "$size"
+    cat "$1"
+    [ $((size % 2)) -eq 0 ] || printf '\n'
+}
+
+# CPack's Installed-Size adds up the sizes that the file system gives every
+# entry, folders too: ext4 gives a folder 4096 bytes and tmpfs far less, so
+# the same files made 201 KiB in a build on one and 126 on the other. The
+# field is counted again here as dpkg-gencontrol counts it (each file's size
+# in KiB, rounded up, and 1 for each folder or link), and the .deb is put
+# together again with the same members in the same order and the same times.
+set_installed_size() {
+    local deb=$1 work size m
+    work=$(mktemp -d)
+    dpkg-deb -x "$deb" "$work/tree"
+    size=$(find "$work/tree" -mindepth 1 -printf '%y %s\n' |
+        awk '$1 == "f" { kib += int(($2 + 1023) / 1024); next } { kib += 1 } END { print kib }')
+    mkdir "$work/control"
+    ar p "$deb" control.tar.gz | tar -xz -C "$work/control"
+    ar p "$deb" control.tar.gz | tar -tz >"$work/members"
+    sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$work/control/control"
+    tar -C "$work/control" -c --no-recursion -T "$work/members" --owner=0 --group=0 \
+        --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" | gzip -9n >"$work/control.tar.gz"
+    ar p "$deb" debian-binary >"$work/debian-binary"
+    ar p "$deb" data.tar.gz >"$work/data.tar.gz"
+    {
+        printf '!<arch>\n'
+        for m in debian-binary control.tar.gz data.tar.gz; do
+            ar_member "$work/$m"
+        done
+    } >"$deb.new"
+    mv "$deb.new" "$deb"
+    rm -rf "$work"
+}
+set_installed_size "dist/$deb"
 # The checksum a user checks a download against: sha256sum -c SHA256SUMS.
 (cd dist && sha256sum "$deb" >SHA256SUMS)
 echo "Made dist/$deb and dist/SHA256SUMS"
