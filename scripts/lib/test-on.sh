@@ -33,7 +33,7 @@ clone_dir=$(mktemp -d "$clones/kandrel-debian-$release.XXXXXX")
 trap 'rm -rf "$clone_dir"' EXIT
 git clone --quiet --no-hardlinks "$PWD" "$clone_dir/kandrel"
 git -C "$clone_dir/kandrel" checkout --quiet --detach "$commit"
-echo "=== scripts/test.sh $* on Debian $release, commit ${commit:0:7}, in $clone_dir/kandrel"
+echo "=== scripts/test.sh${*:+ $*} on Debian $release, commit ${commit:0:7}, in $clone_dir/kandrel"
 status=0
 in_debian_root "$root" "$clone_dir/kandrel" bash scripts/test.sh "$@" || status=$?
 echo "--- scripts/test.sh on Debian $release: status $status after $((SECONDS - start)) s"
