@@ -150,7 +150,8 @@ fi
 hardening-check "${skip[@]}" "$root/usr/games/kandrel" || fail "hardening-check"
 features=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --query-features hardening)
 if [ "$arch" = amd64 ] && grep -A1 -x 'Feature: branch' <<<"$features" | grep -qx 'Enabled: yes'; then
-    objdump -d build-deb/game/kandrel | grep -A1 '^[0-9a-f]* <main>:$' | grep -q endbr64 ||
+    entry=$(objdump -d build-deb/game/kandrel | grep -A1 '^[0-9a-f]* <main>:$' || true)
+    grep -q endbr64 <<<"$entry" ||
         fail "dpkg-buildflags turns on branch protection, but main does not begin with endbr64"
 fi
 
