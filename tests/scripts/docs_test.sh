@@ -30,7 +30,7 @@ checked = {"paths": 0, "scripts": set(), "options": 0}
 
 
 def fail(where, what):
-    failures.append(f"FAIL: {where}: {what}")
+    failures.append((where, what))
 
 
 help_cache = {}
@@ -84,22 +84,39 @@ def known_options(script):
 
 
 def code_texts(text):
-    """(line, code) for every inline code span and every line of a code block."""
+    """(line, code) for every line of a code block and every inline code span
+    (one may run on over a line's end, within its paragraph)."""
     lines = text.split("\n")
     fenced = False
+    prose = []  # (line number, text) of the paragraph so far
     for number, line in enumerate(lines, 1):
+        previous = lines[number - 2] if number > 1 else ""
         if line.lstrip().startswith("```"):
             fenced = not fenced
-            continue
-        previous = lines[number - 2] if number > 1 else ""
-        if fenced:
-            yield number, line
+            code = None
+        elif fenced:
+            code = line
         elif line.startswith("    ") and line.strip() and (
-                not previous.strip() or previous.startswith("    ")):
-            yield number, line
+                not previous.strip() or previous.startswith("    ")) and not prose:
+            code = line
         else:
-            for span in re.findall(r"(`+)(.+?)\1", line):
-                yield number, span[1]
+            code = None
+            if line.strip():
+                prose.append((number, line))
+        if code is not None:
+            yield number, code
+        if prose and (not line.strip() or number == len(lines)):
+            yield from spans(prose)
+            prose = []
+    if prose:
+        yield from spans(prose)
+
+
+def spans(paragraph):
+    joined = "\n".join(line for _, line in paragraph)
+    for found in re.finditer(r"(`+)(.+?)\1", joined, re.S):
+        number = paragraph[0][0] + joined.count("\n", 0, found.start())
+        yield number, found.group(2).replace("\n", " ")
 
 
 def words_of(code):
@@ -189,8 +206,14 @@ for doc in docs:
             if target and not re.match(r"[a-z]+:", target):
                 check_path(f"{doc}:{number}", target, os.path.dirname(doc))
 
-for failure in failures:
-    print(failure, file=sys.stderr)
+# In the order of the files and their lines.
+def place(failure):
+    doc, line = failure[0].rsplit(":", 1)
+    return docs.index(doc), int(line)
+
+
+for where, what in sorted(set(failures), key=place):
+    print(f"FAIL: {where}: {what}", file=sys.stderr)
 if failures:
     sys.exit(1)
 print(f"{len(docs)} files: {checked['paths']} paths exist, {len(checked['scripts'])} scripts "
