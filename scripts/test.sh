@@ -13,8 +13,8 @@
 #                                  screen-reader tests included (--only plain)
 #   scripts/test.sh --only STAGE   that one stage, e.g. --only web
 # Leaves build/, build-asan/, build-tsan/, build-deb/, dist/, build-windows/,
-# build-web/ and build-reproducible/ (with --only, the stage's own of them;
-# every stage after the suites also builds a test helper in build/).
+# build-web/ and build-reproducible/ (with --only, the stage's own of them; the
+# package, windows and web stages also build a test helper in build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/options.sh

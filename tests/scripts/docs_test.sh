@@ -7,9 +7,9 @@
 #   known_options, named in its usage; an option's value, where the usage
 #   shows one (--only STAGE), must be a word of its usage or of its source.
 # What the scripts take is read from the scripts themselves. Paths inside the
-# folders that the scripts leave behind (the "Leaves ..." of their --help:
-# build/, dist/, build-web/, ...) exist only after a build: they are not
-# looked for. Paths outside the tree (/usr/games, ~/.cache/...), web addresses
+# build folders that the scripts leave behind (named in the "Leaves ..." of
+# their --help and ignored by .gitignore: build/, dist/, build-web/, ...)
+# exist only after a build: they are not looked for. Paths outside the tree (/usr/games, ~/.cache/...), web addresses
 # and Windows paths are not looked for either.
 # Usage: tests/scripts/docs_test.sh
 # Leaves nothing behind. CTest runs it as scripts.Docs.
@@ -18,6 +18,7 @@ cd "$(dirname "$0")/../.."
 . scripts/lib/options.sh
 read_options "$@"
 exec python3 - <<'END'
+import fnmatch
 import glob
 import os
 import re
@@ -53,18 +54,14 @@ def is_script(path):
     return path.endswith(".sh") and os.path.isfile(path) and os.access(path, os.X_OK)
 
 
-# The folders of the tree itself: those that hold a file under version
-# control (without git, every folder that is there now).
-try:
-    tracked = subprocess.run(["git", "ls-files"], capture_output=True, text=True,
-                             check=True).stdout.split("\n")
-    tree_folders = {path.split("/")[0] for path in tracked if "/" in path}
-except (OSError, subprocess.CalledProcessError):
-    tree_folders = {entry for entry in os.listdir(".") if os.path.isdir(entry)}
+# The folders a build makes, as .gitignore names them (/build*/, /dist/).
+with open(".gitignore", encoding="utf-8") as ignore:
+    ignored = [line.strip().strip("/") for line in ignore
+               if line.strip().endswith("/") and not line.startswith(("#", "!"))]
 
 # The folders the scripts leave behind, from the "Leaves ..." sentences of
 # their usage: the first segments of the paths there, such as build-web from
-# build-web/, that are not folders of the tree (scripts/ in "(scripts/package.sh)").
+# build-web/, that are ignored build folders (not scripts/ of "(scripts/package.sh)").
 left_behind = set()
 for script in sorted(glob.glob("scripts/*.sh") + glob.glob("tests/*/*.sh")):
     if not is_script(script):
@@ -72,8 +69,9 @@ for script in sorted(glob.glob("scripts/*.sh") + glob.glob("tests/*/*.sh")):
     status, text = script_help(script)
     for sentence in re.findall(r"\bleaves\b(.*?)(?:\.\s|\.$|$)", text, re.I | re.S):
         for word in re.findall(r"[a-z0-9][\w.-]*/", sentence):
-            if word.split("/")[0] not in tree_folders:
-                left_behind.add(word.split("/")[0])
+            folder = word.split("/")[0]
+            if any(fnmatch.fnmatchcase(folder, pattern) for pattern in ignored):
+                left_behind.add(folder)
 
 
 def known_options(script):
