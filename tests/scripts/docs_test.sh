@@ -9,8 +9,8 @@
 # What the scripts take is read from the scripts themselves. Paths inside the
 # build folders that the scripts leave behind (named in the "Leaves ..." of
 # their --help and ignored by .gitignore: build/, dist/, build-web/, ...)
-# exist only after a build: they are not looked for. Paths outside the tree (/usr/games, ~/.cache/...), web addresses
-# and Windows paths are not looked for either.
+# exist only after a build: they are not looked for. Neither are paths
+# outside the tree (/usr/games, ~/.cache/...), web addresses and Windows paths.
 # Usage: tests/scripts/docs_test.sh
 # Leaves nothing behind. CTest runs it as scripts.Docs.
 set -euo pipefail
