@@ -157,6 +157,7 @@ said_at() {
 # The spoken line, counted from 1, that held the last text, and when it was said.
 last_line=0
 last_at=0
+last_step=
 
 # Waits until Orca has said a line holding the text $2 (a grep -F pattern),
 # at or after the line that held the last one (lines said close together
@@ -176,9 +177,10 @@ heard() {
         at=$(said_at "${found#*:}")
         after=$(((at - last_at + 86400000) % 86400000))
         [ "$last_line" -eq 0 ] || [ "$after" -ge 50 ] ||
-            fail "Orca said '$text' ($step) in a line of its own $after ms after the one before"
+            fail "Orca said '$text' ($step) in a line of its own $after ms after the line of $last_step"
         last_line=$line
         last_at=$at
+        last_step=$step
     fi
     mark=$((line - 1))
     printf '%-28s %4d ms after its key\n' "$step" $((($(date +%s%N) - pressed) / 1000000))
@@ -208,9 +210,16 @@ builtins.open = _line_buffered
 END
 KANDREL_ORCA_LOG=$tmp/orca.log PYTHONPATH=$tmp/python \
     orca --debug-file "$tmp/orca.log" >"$tmp/orca.out" 2>&1 &
-pids+=($!)
-wait_for "\"Screen reader on.\" from Orca" 30 grep -aq "SPEECH OUTPUT: 'Screen reader on.'" \
-    "$tmp/orca.log"
+orca=$!
+pids+=("$orca")
+# Orca ends at once where another Orca of the same user runs, whatever its
+# session: say so, rather than wait.
+end=$((SECONDS + 30))
+until grep -aq "SPEECH OUTPUT: 'Screen reader on.'" "$tmp/orca.log" 2>/dev/null; do
+    kill -0 "$orca" 2>/dev/null || fail "Orca ended as it started: $(head -n 1 "$tmp/orca.out")"
+    [ $SECONDS -lt $end ] || fail "no \"Screen reader on.\" from Orca within 30 s"
+    sleep 0.05
+done
 
 heard "the game's name once Orca runs" "Kandrel frame"
 key 4
