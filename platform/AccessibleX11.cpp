@@ -40,9 +40,11 @@ namespace {
 
 const char* const gameName = "Kandrel";
 const char* const boardName = "Kandrel board, 7 columns by 6 rows";
-// Orca cuts off what it is saying when the next line comes. The computer's
+// Orca 43 says each line whole, one after the other (it gives them to
+// speech-dispatcher at MESSAGE priority, which never breaks off a line for
+// the next), and stops speaking at the player's next key. The computer's
 // reply follows the player's disc within a few tens of milliseconds, so lines
-// that come this close together are said as one.
+// that come this close together are said as one sentence.
 const guint joinMilliseconds = 100;
 
 // ---- What the game's thread shares with the side thread.

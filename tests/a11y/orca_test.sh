@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Plays the desktop game by keys with a real screen reader listening, and
-# checks what Orca said: the game's name when the window takes the focus,
-# each red disc and the computer's reply (its column as the engine gives it),
-# the result of a line that ends in a red win, a new game, a take-back with
-# Space, and the board read out with B.
-# Usage: tests/a11y/orca_test.sh KANDREL ENGINE_REPLY
+# checks what Orca said. First a game that already has the focus when Orca
+# starts (accessibility is switched on only then): Orca hears its name and a
+# disc, and SIGTERM ends it. Then a game started after Orca: the game's name
+# when the window takes the focus, each red disc and the computer's reply (its
+# column as the engine gives it), the result of a line that ends in a red win,
+# a new game, a take-back with Space, and the board read out with B, whole,
+# and Esc ends it. Lines that come close together must come as one: two lines
+# heard less than 50 ms apart fail (the game joins lines within 100 ms; the
+# rest is left for Orca's own delays). Each game must have closed its
+# screen-reader bridge before it ended, even when the close is slow.
+# Usage: tests/a11y/orca_test.sh KANDREL ENGINE_REPLY BRIDGE_CLOSE
 #   KANDREL       the game's program
 #   ENGINE_REPLY  build/tests/web/engine_reply, the engine's reply to a position
+#   BRIDGE_CLOSE  build/tests/a11y/bridge_close.so (BridgeClose.cpp), loaded
+#                 into the game: it slows the bridge's close and notes its end
 # Ends with 77 (skipped) when a program of the stack is not installed.
 # It brings up a headless desktop of its own in a temporary folder: Xvfb on a
 # display it picks, a D-Bus session bus, the accessibility bus
@@ -18,9 +26,10 @@
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/options.sh"
 read_options "$@"
-read_at_least 2 "$@"
+read_at_least 3 "$@"
 kandrel=$1
 engine_reply=$2
+bridge_close=$(realpath "$3") # ld.so looks a bare name up in its own folders
 for program in Xvfb dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher speech-dispatcher \
     orca xdotool; do
     command -v "$program" >/dev/null || { echo "SKIP: $program is not installed"; exit 77; }
@@ -110,6 +119,81 @@ speech-dispatcher --run-single --config-dir "$speechd" --timeout 0 \
 pids+=($!)
 wait_for "speech-dispatcher socket" 10 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock"
 
+said() { grep -a 'SPEECH OUTPUT' "$tmp/orca.log" 2>/dev/null || true; }
+mark=0 # the spoken lines so far; each check looks only at what came after
+
+# The game, with the bridge's close slowed and noted in $tmp/closed.$1.
+start_game() {
+    # The sanitizers' libraries would have to come first (BridgeClose.cpp).
+    LD_PRELOAD=$bridge_close${LD_PRELOAD:+:$LD_PRELOAD} KANDREL_BRIDGE_CLOSED=$tmp/closed.$1 \
+        ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+        "$kandrel" </dev/null >/dev/null 2>"$tmp/game.err" &
+    game=$!
+    pids+=("$game")
+    wait_for "game window" 20 find_window
+}
+window=
+find_window() { window=$(xdotool search --onlyvisible --classname '^kandrel$' | head -n 1) && [ -n "$window" ]; }
+
+# Waits up to 10 s for the game to end with status $2 after $1, then checks
+# that it closed its bridge first and wrote nothing to standard error.
+ended() {
+    local how=$1 expected=$2 status=0
+    for _ in $(seq 200); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$game" 2>/dev/null && fail "the game did not end on $how"
+    wait "$game" || status=$?
+    [ "$status" -eq "$expected" ] || fail "the game ended with status $status on $how"
+    grep -qx closed "$tmp/closed.$how" 2>/dev/null ||
+        fail "the game ended on $how before its screen-reader bridge had closed"
+    [ ! -s "$tmp/game.err" ] || fail "the game wrote to standard error"
+}
+
+# Milliseconds since midnight of the time that starts spoken line $1.
+said_at() {
+    local time=${1%% *} # HH:MM:SS.micro
+    local h=${time:0:2} m=${time:3:2} s=${time:6:2} us=${time:9:6}
+    echo $(((10#$h * 3600 + 10#$m * 60 + 10#$s) * 1000 + 10#$us / 1000))
+}
+# The spoken line, counted from 1, that held the last text, and when it was said.
+last_line=0
+last_at=0
+last_step=
+
+# Waits until Orca has said a line holding the text $2 (a grep -F pattern),
+# at or after the line that held the last one (lines said close together
+# come as one); fails naming step $1, and when it is a line of its own that
+# came less than 50 ms after the last one. Prints how long after the last key.
+heard() {
+    local step=$1 text=$2 found line at after
+    local end=$((SECONDS + 10))
+    until found=$(said | tail -n +$((mark + 1)) | grep -anF -- "$text" | head -n 1) &&
+        [ -n "$found" ]; do
+        [ $SECONDS -lt $end ] || fail "Orca did not say '$text' ($step) within 10 s"
+        kill -0 "$game" 2>/dev/null || fail "the game ended ($step)"
+        sleep 0.01
+    done
+    line=$((mark + ${found%%:*}))
+    if [ "$line" -ne "$last_line" ]; then
+        at=$(said_at "${found#*:}")
+        after=$(((at - last_at + 86400000) % 86400000))
+        [ "$last_line" -eq 0 ] || [ "$after" -ge 50 ] ||
+            fail "Orca said '$text' ($step) in a line of its own $after ms after the line of $last_step"
+        last_line=$line
+        last_at=$at
+        last_step=$step
+    fi
+    mark=$((line - 1))
+    printf '%-28s %4d ms after its key\n' "$step" $((($(date +%s%N) - pressed) / 1000000))
+}
+key() {
+    pressed=$(date +%s%N)
+    xdotool key --delay 80 "$@"
+}
+
+# The first game has the focus, and accessibility is off, when Orca starts.
+start_game SIGTERM
+xdotool windowfocus --sync "$window"
+pressed=$(date +%s%N)
 # Orca writes its debug file through a Python file of 8 KiB buffers and never
 # flushes it: stdbuf and python -u leave such a file alone. A sitecustomize
 # of the test's own opens that one file line-buffered, so each line is there
@@ -126,44 +210,30 @@ builtins.open = _line_buffered
 END
 KANDREL_ORCA_LOG=$tmp/orca.log PYTHONPATH=$tmp/python \
     orca --debug-file "$tmp/orca.log" >"$tmp/orca.out" 2>&1 &
-pids+=($!)
-said() { grep -a 'SPEECH OUTPUT' "$tmp/orca.log" 2>/dev/null || true; }
-wait_for "\"Screen reader on.\" from Orca" 30 grep -aq "SPEECH OUTPUT: 'Screen reader on.'" \
-    "$tmp/orca.log"
+orca=$!
+pids+=("$orca")
+# Orca ends at once where another Orca of the same user runs, whatever its
+# session: say so, rather than wait.
+end=$((SECONDS + 30))
+until grep -aq "SPEECH OUTPUT: 'Screen reader on.'" "$tmp/orca.log" 2>/dev/null; do
+    kill -0 "$orca" 2>/dev/null || fail "Orca ended as it started: $(head -n 1 "$tmp/orca.out")"
+    [ $SECONDS -lt $end ] || fail "no \"Screen reader on.\" from Orca within 30 s"
+    sleep 0.05
+done
 
-# The spoken lines so far; each check looks only at what came after. Taken
-# before the game starts: where the focus follows the pointer, the game may
-# have the focus, and Orca say so, as soon as its window is up.
+heard "the game's name once Orca runs" "Kandrel frame"
+key 4
+heard "red in column 4" "Red in column 4, row 1."
+kill -TERM "$game"
+ended SIGTERM 143
+
+# The second game starts while Orca runs. The spoken lines so far are taken
+# before it starts: where the focus follows the pointer, the game may have
+# the focus, and Orca say so, as soon as its window is up.
 mark=$(said | wc -l)
-"$kandrel" </dev/null >/dev/null 2>"$tmp/game.err" &
-game=$!
-pids+=("$game")
-window=
-find_window() { window=$(xdotool search --onlyvisible --classname '^kandrel$' | head -n 1) && [ -n "$window" ]; }
-wait_for "game window" 20 find_window
+start_game Esc
 pressed=$(date +%s%N)
 xdotool windowfocus --sync "$window"
-
-# Waits until Orca has said a line holding the text $2 (a grep -F pattern),
-# at or after the line that held the last one (lines said close together
-# come as one); fails naming step $1. Prints how long after the last key.
-heard() {
-    local step=$1 text=$2 found
-    local end=$((SECONDS + 10))
-    until found=$(said | tail -n +$((mark + 1)) | grep -anF -- "$text" | head -n 1) &&
-        [ -n "$found" ]; do
-        [ $SECONDS -lt $end ] || fail "Orca did not say '$text' ($step) within 10 s"
-        kill -0 "$game" 2>/dev/null || fail "the game ended ($step)"
-        sleep 0.01
-    done
-    mark=$((mark + ${found%%:*} - 1))
-    printf '%-28s %4d ms after its key\n' "$step" $((($(date +%s%N) - pressed) / 1000000))
-}
-key() {
-    pressed=$(date +%s%N)
-    xdotool key --delay 80 "$@"
-}
-
 heard "the game's name on focus" "Kandrel frame"
 # A line that red wins against the computer's own replies, each of them
 # checked against the engine's.
@@ -197,14 +267,16 @@ key space
 # Space takes back the top disc of the column played last: red's own.
 heard "a take-back with Space" "Red taken back from column 2."
 key b
-heard "the board read out with B" "Column 1: empty."
+# Blue's reply is the one disc left on the board; the reading ends with the
+# side to move.
+reading=
+for column in 1 2 3 4 5 6 7; do
+    [ "$column" -eq $((reply + 1)) ] && held=blue || held=empty
+    reading+="Column $column: $held. "
+done
+heard "the board read out with B" "${reading}Your turn, with blue."
 kill -0 "$game" 2>/dev/null || fail "the game ended during play"
 key Escape
-for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$game" 2>/dev/null && fail "the game did not end on Esc"
-status=0
-wait "$game" || status=$?
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
-[ ! -s "$tmp/game.err" ] || fail "the game wrote to standard error"
+ended Esc 0
 echo "Orca said every line:"
 said | sed 's/^/  /'
