@@ -229,9 +229,8 @@ TEST(Opening, ThePointerStaysWhereTheHandPutsIt) {
         PauseMs(10);
         int atX = -1, atY = -1;
         w.PointerAt(&atX, &atY);
-        EXPECT_TRUE(atX == x && atY == 200)
-            << "after " << moves << " moves the pointer is at (" << atX << ", " << atY
-            << "), not at (" << x << ", 200)";
+        EXPECT_TRUE(atX == x && atY == 200) << "after " << moves << " moves the pointer is at ("
+                                            << atX << ", " << atY << "), not at (" << x << ", 200)";
         return atX == x && atY == 200;
     };
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(startSeconds);

@@ -567,24 +567,26 @@ bool RedDiscAt(const Shot& s, int* x, int* y) {
 
 // Under weston the Xvfb's pointer does not reach the game where XWayland
 // places its window: in the kiosk shell it lands 64 pixels right of and below
-// the place that the window's own position gives, and the picture. Where it
-// lands is therefore found by pointing: out of weston's window and back in at
-// a point, and where the red cursor disc then settles.
+// the place that the window's own position gives, and the picture (and on
+// some machines elsewhere again). Where it lands is therefore found by
+// pointing: out of weston's window and back in at a point, where the red
+// cursor disc then settles, and a known step on from there, which the disc
+// must follow. A disc that merely stands still may stand where an entry
+// before the pointing put it (weston maps the window under its own idea of
+// the pointer, and passes that on as an entry), which would give a wrong origin.
 bool GameWindow::FindPointerOrigin(Clock::time_point deadline) {
     const int x = 400, y = 350; // inside weston's 800 x 600 output, and on the board
+    const int stepX = 40, stepY = 30;
     int beforeX = -1, beforeY = -1;
     RedDiscAt(Grab(), &beforeX, &beforeY);
     originX = 0;
     originY = 0;
-    // Right after the window opens an entry is now and then not passed on: go
-    // out and in again until the disc has moved.
-    for (int attempt = 0; attempt < 5 && Clock::now() < deadline; attempt++) {
-        MoveTo(1000, 700);
+    // Points at (px, py), from one pixel before it, and waits for the disc to
+    // stand away from (fromX, fromY), in the same place in two pictures in a row.
+    auto settle = [&](int px, int py, int fromX, int fromY, int* atX, int* atY) {
+        MoveTo(px - 1, py - 1);
         PauseMs(30);
-        MoveTo(x - 1, y - 1);
-        PauseMs(30);
-        MoveTo(x, y);
-        // Moved from where it stood, and in the same place in two pictures in a row.
+        MoveTo(px, py);
         int seenX = -1, seenY = -1;
         bool settled = WaitFor(
             [&](const Shot& s) {
@@ -594,12 +596,31 @@ bool GameWindow::FindPointerOrigin(Clock::time_point deadline) {
                 bool same = nowX == seenX && nowY == seenY;
                 seenX = nowX;
                 seenY = nowY;
-                return same && (nowX != beforeX || nowY != beforeY);
+                return same && (nowX != fromX || nowY != fromY);
             },
             1.0);
-        if (settled) {
-            originX = x - seenX;
-            originY = y - seenY;
+        *atX = seenX;
+        *atY = seenY;
+        return settled;
+    };
+    // Right after the window opens an entry is now and then not passed on: go
+    // out and in again until the disc has followed the step.
+    for (int attempt = 0; attempt < 5 && Clock::now() < deadline; attempt++) {
+        MoveTo(1000, 700);
+        PauseMs(30);
+        int atX, atY, nextX, nextY;
+        if (!settle(x, y, beforeX, beforeY, &atX, &atY))
+            continue;
+        beforeX = atX;
+        beforeY = atY;
+        if (!settle(x + stepX, y + stepY, atX, atY, &nextX, &nextY))
+            continue;
+        beforeX = nextX;
+        beforeY = nextY;
+        // One pixel either way: a picture may show the motion before the last.
+        if (std::abs(nextX - atX - stepX) <= 1 && std::abs(nextY - atY - stepY) <= 1) {
+            originX = x + stepX - nextX;
+            originY = y + stepY - nextY;
             return true;
         }
     }
