@@ -77,6 +77,9 @@ debian_root() {
     local release=$1 codename mirror security dir
     codename=$(debian_codename "$release") || return 1
     dir=$kandrel_roots/debian-$release
+    # mmdebstrap makes the root and bubblewrap runs commands in it; a new
+    # machine has neither.
+    "$(dirname "${BASH_SOURCE[0]}")/../install-deps.sh" mmdebstrap bubblewrap >&2 || return 1
     mkdir -p "$kandrel_roots"
     (
         flock 9
