@@ -2,7 +2,7 @@
 # The whole test command on a fresh machine of another Debian release, as a
 # new user of that release runs it: scripts/test.sh --on debian-13 hands over
 # to this script with "debian-13" and any options after it.
-#   scripts/lib/test-on.sh debian-13 [OPTION...]
+# Usage: scripts/lib/test-on.sh debian-13 [OPTION...]
 # A fresh Debian 13 root (scripts/lib/debian-root.sh: made once, kept for a
 # week) gets a clone of this repository's commit, made for this run alone in
 # a folder under /var/tmp, and runs scripts/test.sh OPTION... in it, as root,
@@ -13,6 +13,9 @@
 # next run downloads nothing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/lib/options.sh
+# The options after the release are scripts/test.sh's, which reads them there.
+case ${1:-} in -h | --help) usage; exit 0 ;; esac
 . scripts/lib/debian-root.sh
 
 case ${1:-} in
