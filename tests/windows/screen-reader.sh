@@ -11,7 +11,8 @@
 #   KANDREL_EXE    the game, kandrel.exe
 #   READER_CLIENT  reader_client.exe (tests/windows/ReaderClient.cpp)
 #   ENGINE_REPLY   build/tests/web/engine_reply, the engine's reply to a position
-# Prints how long each line took from its key to the client. The prefix's Wine
+# Prints how long each line took from its key to the client (with
+# KANDREL_KEEP=FILE, the lines read are copied there). The prefix's Wine
 # server is ended before (see scripts/windows.sh) and after; its own Xvfb.
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/options.sh"
@@ -30,7 +31,7 @@ stop() {
     wineserver -k 2>/dev/null || true
     wineserver -w
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$tmp"
+    [ -n "${KANDREL_KEEP:-}" ] && cp "$tmp/client.out" "$KANDREL_KEEP"; rm -rf "$tmp"
 }
 trap stop EXIT
 wineserver -k 2>/dev/null || true
@@ -110,16 +111,24 @@ row() {
     for m in "${moves[@]}"; do [ "$m" -ne "$1" ] || n=$((n + 1)); done
     echo "$n"
 }
+# A reply that the engine finds within 20 ms comes within 0.1 s of red's disc,
+# and the two are read as one line.
 for column in "${red_wins[@]}"; do
     key $((column + 1))
-    heard "red in column $((column + 1))" "Red in column $((column + 1)), row $(row "$column")."
+    red="Red in column $((column + 1)), row $(row "$column")."
+    heard "red in column $((column + 1))" "$red"
     moves+=("$column")
     [ ${#moves[@]} -lt $((2 * ${#red_wins[@]} - 1)) ] || break
-    read -r reply _ < <("$engine_reply" "${moves[@]}")
-    heard "the reply" "Blue in column $((reply + 1)), row $(row "$reply"). Your turn."
+    read -r reply ms < <("$engine_reply" "${moves[@]}")
+    blue="Blue in column $((reply + 1)), row $(row "$reply"). Your turn."
+    if [ "${ms%.*}" -lt 20 ]; then
+        heard "the reply, with red's disc" "$red $blue"
+    else
+        heard "the reply" "$blue"
+    fi
     moves+=("$reply")
 done
-heard "the result" "Rot gewinnt! Red wins. Any column starts a new game."
+heard "the result, with red's disc" "$red Rot gewinnt! Red wins. Any column starts a new game."
 key 1
 heard "a new game" "New game. Your turn."
 moves=()
