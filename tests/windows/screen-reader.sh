@@ -24,58 +24,28 @@ engine_reply=$3
 wine=${KANDREL_WINE:-wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 tmp=$(mktemp -d)
-pids=()
+. "$(dirname "$0")/wine-session.sh"
 stop() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wineserver -k 2>/dev/null || true
-    wineserver -w
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    [ -n "${KANDREL_KEEP:-}" ] && cp "$tmp/client.out" "$KANDREL_KEEP"; rm -rf "$tmp"
+    wine_session_stop
+    [ -z "${KANDREL_KEEP:-}" ] || cp "$tmp/client.out" "$KANDREL_KEEP"
+    rm -rf "$tmp"
 }
 trap stop EXIT
-wineserver -k 2>/dev/null || true
-wineserver -w
 
 fail() {
     echo "FAIL: $*" >&2
     echo "--- what the client read:" >&2
     cat "$tmp/client.out" >&2 || true
-    [ ! -s "$tmp/client.err" ] || { echo "--- the client's errors:" >&2; cat "$tmp/client.err" >&2; }
+    [ ! -s "$tmp/client.out.err" ] ||
+        { echo "--- the client's errors:" >&2; cat "$tmp/client.out.err" >&2; }
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do
-    grep -q . "$tmp/display" && break
-    sleep 0.1
-done
-export DISPLAY=:$(cat "$tmp/display")
-
-# The game first: the first program of the server brings up Wine's desktop
-# on this display.
+wine_session_start
 started=$(date +%s%N)
-"$wine" "$exe" </dev/null >/dev/null 2>"$tmp/game.err" &
-game=$!
-pids+=("$game")
-window=
-for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name '^Kandrel$' 2>/dev/null | head -n 1) || true
-    [ -z "$window" ] || break
-    kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window \"Kandrel\" within 20 s"
+wine_session_game "$exe"
 echo "the game's window          $((($(date +%s%N) - started) / 1000000)) ms after its start"
-
-"$wine" "$client" listen Kandrel </dev/null >"$tmp/client.out" 2>"$tmp/client.err" &
-pids+=($!)
-for _ in $(seq 200); do
-    grep -q '^listening' "$tmp/client.out" 2>/dev/null && break
-    sleep 0.1
-done
-grep -q '^listening' "$tmp/client.out" || fail "the client did not start listening within 20 s"
+wine_session_client "$tmp/client.out" "$client" listen Kandrel
 xdotool windowfocus --sync "$window"
 
 read_lines() { sed -n 's/^line: //p' "$tmp/client.out"; }
@@ -153,7 +123,7 @@ latest=$(read_lines | tail -n 1)
 [ "$latest" = "$board" ] || fail "the last line read is '$latest', not the board alone"
 
 # UI Automation's view of the window, now that the board was the last line.
-"$wine" "$client" uia Kandrel </dev/null >"$tmp/uia.out" 2>>"$tmp/client.err" ||
+"$wine" "$client" uia Kandrel </dev/null >"$tmp/uia.out" 2>>"$tmp/client.out.err" ||
     fail "the client could not read the window through UI Automation"
 tr -d '\r' <"$tmp/uia.out" >"$tmp/uia"
 grep -qxF "name: $board" "$tmp/uia" ||

@@ -6,8 +6,9 @@
 # Automation client (CUIAutomation, tests/windows/LiveRegionClient.cpp, built
 # there with Debian 13's MinGW) gets a LiveRegionChanged event with red's disc
 # and then one with the computer's reply, UiaHasServerSideProvider is 1 for the
-# game's window, and the game's standard error shows UiaRaiseNotificationEvent
-# (a stub in Wine 10 that prints its text) called with the line.
+# game's window, and the game's standard error (Wine's trace of UI Automation)
+# shows UiaRaiseNotificationEvent (a stub in Wine 10 that prints its text)
+# called with the line, and at Esc the provider given back and disconnected.
 # Usage: tests/windows/wine10.sh KANDREL_EXE READER_CLIENT ENGINE_REPLY WINDOW_TESTS
 #   KANDREL_EXE    the game, kandrel.exe
 #   READER_CLIENT  reader_client.exe (tests/windows/ReaderClient.cpp)
@@ -35,15 +36,9 @@ reader_client=$2
 engine_reply=$3
 window_tests=$4
 tmp=$(mktemp -d)
-pids=()
+. tests/windows/wine-session.sh
 stop() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    if [ -d "$tmp/wine" ]; then
-        wineserver -k 2>/dev/null || true
-        wineserver -w
-    fi
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ ! -d "$tmp/wine" ] || wine_session_stop
     rm -rf "$tmp"
 }
 trap stop EXIT
@@ -94,38 +89,14 @@ fail() {
     echo "FAIL: $*" >&2
     echo "--- what the UI Automation client heard:" >&2
     cat "$tmp/live.out" >&2 || true
-    [ ! -s "$tmp/live.err" ] || { echo "--- its errors:" >&2; cat "$tmp/live.err" >&2; }
+    [ ! -s "$tmp/live.out.err" ] || { echo "--- its errors:" >&2; cat "$tmp/live.out.err" >&2; }
     echo "--- the game's UI Automation calls:" >&2
     grep -a uiautomation "$tmp/game.err" >&2 || true
     exit 1
 }
-wineserver -k 2>/dev/null || true
-wineserver -w
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do
-    grep -q . "$tmp/display" && break
-    sleep 0.1
-done
-export DISPLAY=:$(cat "$tmp/display")
-WINEDEBUG=-all,fixme+uiautomation "$wine" "$exe" </dev/null >/dev/null 2>"$tmp/game.err" &
-game=$!
-pids+=("$game")
-window=
-for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name '^Kandrel$' 2>/dev/null | head -n 1) || true
-    [ -z "$window" ] || break
-    kill -0 "$game" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window \"Kandrel\" within 20 s"
-"$wine" "$tmp/live_client.exe" Kandrel </dev/null >"$tmp/live.out" 2>"$tmp/live.err" &
-pids+=($!)
-for _ in $(seq 200); do
-    grep -q '^listening' "$tmp/live.out" 2>/dev/null && break
-    sleep 0.1
-done
-grep -q '^listening' "$tmp/live.out" || fail "the client did not start listening within 20 s"
+wine_session_start
+WINEDEBUG=-all,fixme+uiautomation,trace+uiautomation wine_session_game "$exe"
+wine_session_client "$tmp/live.out" "$tmp/live_client.exe" Kandrel
 "$wine" "$reader_client" provider Kandrel </dev/null 2>"$tmp/provider.err" | tr -d '\r' \
     >"$tmp/provider" || true
 grep -qx 'provider: 1' "$tmp/provider" ||
@@ -156,4 +127,21 @@ echo "LiveRegionChanged: '$red', then '$blue'"
 grep -aq "UiaRaiseNotificationEvent.*L\"$red" "$tmp/game.err" ||
     fail "UiaRaiseNotificationEvent was not called with '$red'"
 echo "UiaRaiseNotificationEvent: called with '$red'"
+
+# At Esc the provider is given back, then disconnected, before the game ends.
+xdotool key --window "$window" Escape
+for _ in $(seq 100); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$game" 2>/dev/null && fail "the game did not end within 10 s of Esc"
+status=0
+wait "$game" || status=$?
+[ "$status" -eq 0 ] || fail "the game ended with status $status at Esc"
+given=$(grep -an 'UiaReturnRawElementProvider (.*, 0, 0, 0000000000000000)' "$tmp/game.err" |
+    head -n 1 | cut -d: -f1) || true
+[ -n "$given" ] || fail "the provider was not given back (UiaReturnRawElementProvider with none)"
+tail -n +"$given" "$tmp/game.err" | grep -aq 'UiaDisconnectProvider' ||
+    fail "the provider was not disconnected after it was given back"
+echo "At Esc: UiaReturnRawElementProvider with none, then UiaDisconnectProvider"
 took "$start" "the UI Automation client under Wine 10"
