@@ -12,7 +12,8 @@
 #   READER_CLIENT  reader_client.exe (tests/windows/ReaderClient.cpp)
 #   ENGINE_REPLY   build/tests/web/engine_reply, the engine's reply to a position
 # Prints how long each line took from its key to the client (with
-# KANDREL_KEEP=FILE, the lines read are copied there). The prefix's Wine
+# KANDREL_KEEP=FILE, the lines read are copied there; KANDREL_WINE names the
+# Wine to run, `wine` by default). The prefix's Wine
 # server is ended before (see scripts/windows.sh) and after; its own Xvfb.
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/options.sh"
