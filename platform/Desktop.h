@@ -40,8 +40,8 @@ const char* DesktopNoDisplay();
 // German; both 0 when there are none. Called on the game's thread, by the
 // game's words (what a player who cannot see the board hears); returns at
 // once and keeps no pointer into `line`. On Linux it goes to the desktop's
-// accessibility bus (AT-SPI), in the browser to the page's live region; on
-// Windows it does nothing yet.
+// accessibility bus (AT-SPI), in the browser to the page's live region, on
+// Windows to UI Automation and MSAA through the game's window.
 void DesktopSay(const char* line, int germanBegin, int germanEnd);
 // Last thing in main, after everything is freed; main then returns status. When
 // a signal stopped the game the process ends by that same signal here, so that

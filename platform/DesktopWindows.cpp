@@ -9,11 +9,14 @@
 // There are no stop signals: the window's close button and Esc end the game.
 // The library reads the pointer's position itself (GetCursorPos), so a window
 // that opens under a still pointer needs no help here.
+// The game's words reach screen readers through the window
+// (AccessibleWindows.cpp).
 #include <allegro.h>
 #include <winalleg.h>
 
 #include <mmsystem.h>
 
+#include "AccessibleWindows.h"
 #include "Desktop.h"
 
 namespace {
@@ -39,6 +42,7 @@ int DesktopScale(int, int) {
 // computer's move and the sparks do not wait for the player to come back.
 void DesktopSetUpWindow() {
     set_display_switch_mode(SWITCH_BACKGROUND);
+    AccessibleOpen(win_get_window());
 }
 
 // The library takes the window's icon from the program's own icon resource,
@@ -67,12 +71,16 @@ void DesktopFailure(const char* line) {
 // display mode to put back), and Windows frees all the library holds (the
 // window, DirectDraw and DirectInput objects, its threads) when the process
 // ends, so the process ends here, after the game has freed its own things.
+// What the window handed to UI Automation is given back first.
 void DesktopEnd(int status) {
+    AccessibleClose();
     if (resolutionRaised)
         timeEndPeriod(timerResolutionMs);
     resolutionRaised = false;
     ExitProcess(UINT(status));
 }
 
-// A Windows player with a screen reader plays on the page.
-void DesktopSay(const char*, int, int) {}
+// The German words go as they are: a reader reads the line in its own voice.
+void DesktopSay(const char* line, int, int) {
+    AccessibleSay(line);
+}

@@ -22,7 +22,12 @@
 #     engine, particle and game tests through CTest, then the real-window tests
 #     (a native Linux program, built in build/) against the zip's kandrel.exe
 #     and its icon on the window (tests/windows/window-icon.sh), then the
-#     installer in a fresh prefix (tests/windows/installer.sh).
+#     game played by keys while a screen reader's client of our own listens
+#     (tests/windows/screen-reader.sh), then the installer in a fresh prefix
+#     (tests/windows/installer.sh).
+#  6. Under Debian 13's Wine 10, in a Debian 13 root (scripts/lib/debian-root.sh,
+#     tests/windows/wine10.sh): the real-window tests again, and the game heard
+#     by a UI Automation client.
 #
 # The same sources give the same zip and installer, byte for byte, in any
 # folder and at any time (scripts/reproducible.sh checks it): the linker and
@@ -51,9 +56,12 @@ toolchain=$root/windows/mingw64.cmake
 # The same sources build the same programs in any folder.
 prefix_map="-ffile-prefix-map=$root=."
 
-# dpkg-dev: the changelog's date; libarchive-tools: bsdtar, which makes the zip.
+# dpkg-dev: the changelog's date; libarchive-tools: bsdtar, which makes the zip;
+# xdotool: the keys of the screen reader's test; mmdebstrap and bubblewrap:
+# the Debian 13 root.
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest \
-    librsvg2-bin icoutils nsis python3 x11-utils dpkg-dev libarchive-tools
+    librsvg2-bin icoutils nsis python3 x11-utils dpkg-dev libarchive-tools xdotool \
+    mmdebstrap bubblewrap
 SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
 export SOURCE_DATE_EPOCH
 mkdir -p "$out" "$deps"
@@ -212,7 +220,7 @@ took "$start" "the tests under Wine"
 echo "=== the game's window under Wine"
 start=$SECONDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs" --target window_tests
+cmake --build build -j "$jobs" --target window_tests engine_reply
 start_wine_for_windows
 KANDREL_GAME_COMMAND="$(command -v wine) $out/unzipped/kandrel.exe" build/tests/window/window_tests \
     --gtest_filter='RealWindow.*:KeysOnly.*'
@@ -220,6 +228,10 @@ took "$start" "the window tests under Wine"
 start=$SECONDS
 tests/windows/window-icon.sh "$out/unzipped/kandrel.exe"
 took "$start" "the window's icon under Wine"
+start=$SECONDS
+tests/windows/screen-reader.sh "$out/unzipped/kandrel.exe" \
+    "$out/project/tests/windows/reader_client.exe" build/tests/web/engine_reply
+took "$start" "the game heard by a screen reader under Wine"
 
 echo "=== the installer under Wine"
 start=$SECONDS
@@ -228,5 +240,11 @@ installer 0.0.1 "$out/tests/kandrel-0.0.1-setup.exe"
 WINEPREFIX=$out/wine-installer tests/windows/installer.sh "$setup" \
     "$out/tests/kandrel-0.0.1-setup.exe" "$out/unzipped/kandrel.exe" build/tests/window/window_tests
 took "$start" "the installer under Wine"
+
+echo "=== under Debian 13's Wine 10"
+start=$SECONDS
+tests/windows/wine10.sh "$out/unzipped/kandrel.exe" "$out/project/tests/windows/reader_client.exe" \
+    build/tests/web/engine_reply build/tests/window/window_tests
+took "$start" "the tests under Wine 10"
 
 echo "Wrote $out/kandrel-win64.zip and $setup"

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Plays the Windows game by keys under Wine while a screen reader's client of
+# our own listens from another process (MSAA, as NVDA and JAWS do: WinEvents,
+# then AccessibleObjectFromEvent and get_accName), and checks each line read:
+# each red disc and the computer's reply (its column as the engine gives it),
+# the result of a line that ends in a red win, a new game, a take-back with
+# Space, and the board read out with B, whole to its last word. Then, through
+# the flat UI Automation API, the window's Name is the latest line and its
+# LiveSetting is not Off.
+# Usage: WINEPREFIX=... tests/windows/screen-reader.sh KANDREL_EXE READER_CLIENT ENGINE_REPLY
+#   KANDREL_EXE    the game, kandrel.exe
+#   READER_CLIENT  reader_client.exe (tests/windows/ReaderClient.cpp)
+#   ENGINE_REPLY   build/tests/web/engine_reply, the engine's reply to a position
+# Prints how long each line took from its key to the client (with
+# KANDREL_KEEP=FILE, the lines read are copied there; KANDREL_WINE names the
+# Wine to run, `wine` by default). The prefix's Wine
+# server is ended before (see scripts/windows.sh) and after; its own Xvfb.
+set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib/options.sh"
+read_options "$@"
+read_at_least 3 "$@"
+exe=$1
+client=$2
+engine_reply=$3
+wine=${KANDREL_WINE:-wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+tmp=$(mktemp -d)
+. "$(dirname "$0")/wine-session.sh"
+stop() {
+    wine_session_stop
+    [ -z "${KANDREL_KEEP:-}" ] || cp "$tmp/client.out" "$KANDREL_KEEP"
+    rm -rf "$tmp"
+}
+trap stop EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- what the client read:" >&2
+    cat "$tmp/client.out" >&2 || true
+    [ ! -s "$tmp/client.out.err" ] ||
+        { echo "--- the client's errors:" >&2; cat "$tmp/client.out.err" >&2; }
+    exit 1
+}
+
+wine_session_start
+started=$(date +%s%N)
+wine_session_game "$exe"
+echo "the game's window          $((($(date +%s%N) - started) / 1000000)) ms after its start"
+wine_session_client "$tmp/client.out" "$client" listen Kandrel
+xdotool windowfocus --sync "$window"
+
+read_lines() { sed -n 's/^line: //p' "$tmp/client.out"; }
+mark=0
+pressed=0
+# Waits until the client has read a line holding the text $2 (a grep -F
+# pattern), at or after the line that held the last one (lines said close
+# together come as one); fails naming step $1. Prints how long after the key.
+heard() {
+    local step=$1 text=$2 found
+    local end=$((SECONDS + 10))
+    until found=$(read_lines | tail -n +$((mark + 1)) | grep -nF -- "$text" | head -n 1) &&
+        [ -n "$found" ]; do
+        [ $SECONDS -lt $end ] || fail "the client did not read '$text' ($step) within 10 s"
+        kill -0 "$game" 2>/dev/null || fail "the game ended ($step)"
+        sleep 0.01
+    done
+    mark=$((mark + ${found%%:*} - 1))
+    printf '%-28s %4d ms after its key\n' "$step" $((($(date +%s%N) - pressed) / 1000000))
+}
+key() {
+    pressed=$(date +%s%N)
+    xdotool key --window "$window" --delay 80 "$@"
+}
+
+# A line that red wins against the computer's own replies, each of them
+# checked against the engine's.
+red_wins=(3 3 3 0 1 0 2 2)
+moves=()
+# The row, counted from 1, that a disc dropped into column $1 now takes.
+row() {
+    local m n=1
+    for m in "${moves[@]}"; do [ "$m" -ne "$1" ] || n=$((n + 1)); done
+    echo "$n"
+}
+# A reply that the engine finds within 20 ms comes within 0.1 s of red's disc,
+# and the two are read as one line.
+for column in "${red_wins[@]}"; do
+    key $((column + 1))
+    red="Red in column $((column + 1)), row $(row "$column")."
+    heard "red in column $((column + 1))" "$red"
+    moves+=("$column")
+    [ ${#moves[@]} -lt $((2 * ${#red_wins[@]} - 1)) ] || break
+    read -r reply ms < <("$engine_reply" "${moves[@]}")
+    blue="Blue in column $((reply + 1)), row $(row "$reply"). Your turn."
+    if [ "${ms%.*}" -lt 20 ]; then
+        heard "the reply, with red's disc" "$red $blue"
+    else
+        heard "the reply" "$blue"
+    fi
+    moves+=("$reply")
+done
+heard "the result, with red's disc" "$red Rot gewinnt! Red wins. Any column starts a new game."
+key 1
+heard "a new game" "New game. Your turn."
+moves=()
+key 2
+heard "red in a new game" "Red in column 2, row 1."
+moves+=(1)
+read -r reply _ < <("$engine_reply" "${moves[@]}")
+heard "the reply in a new game" "Blue in column $((reply + 1)), row $(row "$reply")."
+key space
+# Space takes back the top disc of the column played last: red's own.
+heard "a take-back with Space" "Red taken back from column 2."
+key b
+# The whole board, to its last word: blue's reply stands alone, and after
+# the take-back the player plays blue.
+board=""
+for ((c = 0; c < 7; c++)); do
+    [ $c -eq "$reply" ] && board+="Column $((c + 1)): blue. " || board+="Column $((c + 1)): empty. "
+done
+board+="Your turn, with blue."
+heard "the board read out with B" "$board"
+latest=$(read_lines | tail -n 1)
+[ "$latest" = "$board" ] || fail "the last line read is '$latest', not the board alone"
+
+# UI Automation's view of the window, now that the board was the last line.
+"$wine" "$client" uia Kandrel </dev/null >"$tmp/uia.out" 2>>"$tmp/client.out.err" ||
+    fail "the client could not read the window through UI Automation"
+tr -d '\r' <"$tmp/uia.out" >"$tmp/uia"
+grep -qxF "name: $board" "$tmp/uia" ||
+    fail "UI Automation's Name is not the latest line: $(cat "$tmp/uia")"
+grep -qx 'live: [12]' "$tmp/uia" ||
+    fail "UI Automation's LiveSetting is not Polite or Assertive: $(cat "$tmp/uia")"
+echo "UI Automation: the Name is the latest line, LiveSetting $(sed -n 's/^live: //p' "$tmp/uia")"
