@@ -43,15 +43,8 @@ stop() {
 }
 trap stop EXIT
 start=$SECONDS
-# Runs in other roots of the same cache share apt's download folder, and apt
-# takes no lock that another holds: wait for it, up to ten minutes.
-for attempt in $(seq 60); do
-    scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xdotool >"$tmp/deps.log" 2>&1 &&
-        break
-    grep -q 'Could not get lock /var/cache/apt/archives/lock' "$tmp/deps.log" && [ "$attempt" -lt 60 ] ||
-        { tail -n 30 "$tmp/deps.log"; exit 1; }
-    sleep 10
-done
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xdotool >"$tmp/deps.log" 2>&1 ||
+    { tail -n 30 "$tmp/deps.log"; exit 1; }
 took "$start" "Wine $(/usr/lib/wine/wine64 --version | sed 's/^wine-//') and MinGW in the root"
 
 x86_64-w64-mingw32-g++-posix -std=c++17 -O1 -Wall -Wextra -Werror -static \
