@@ -1,8 +1,7 @@
 /* The browser's system driver for Allegro 4: the program's connection to the
- * page, in both builds of the game. How the page's mouse and key events reach
- * Allegro's own mouse and keyboard code, the timer and the library's locks
- * differ between the build with threads (wthreads.c) and the one without
- * (wasync.c); files are Allegro's generic Unix code.
+ * page. The timer, the library's locks and the way the page's mouse and key
+ * events are taken in come from wasync.c; files are Allegro's generic Unix
+ * code.
  */
 #include <emscripten.h>
 #include <emscripten/threading.h>
