@@ -68,8 +68,7 @@ function startChromium(profile) {
 }
 
 // A page on another origin (127.0.0.1, where the game is on localhost) that
-// shows the game in a frame, as a blog would: the game cannot be isolated
-// there, and plays without threads.
+// shows the game in a frame, as a blog would.
 async function startEmbedding(game) {
   const server = http.createServer((request, response) => {
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(
@@ -80,8 +79,7 @@ async function startEmbedding(game) {
 }
 
 // A first visit and a reload in a browser of its own, with an empty profile:
-// of the page itself (the build with threads), or of a page that shows it in
-// a frame (the build without threads).
+// of the page itself, or of a page that shows it in a frame.
 async function visits(address, counts, framed) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-bench-'));
   const cdp = startChromium(profile);

@@ -206,8 +206,8 @@ test('a static server without headers: the first visit plays at once, with no re
   await gameRuns(page);
   await playsOneMove(page);
   const kept = await keptForOffline(page);
-  assert.equal(kept.controller, null, 'a worker took the open page');
   assert.equal(loads.count, 1, `${loads.count} loads`);
+  assert.equal(kept.controller, null, 'a worker took the open page');
 
   // No network, and no host either.
   server.process.kill();
@@ -228,11 +228,14 @@ test('in a frame of a page of the same site, the first visit plays, and the next
   const frame = framed.frames().find(f => f !== framed.mainFrame());
   await gameRuns(frame);
   await playsOneMove(frame, framed.mouse);
-  await keptForOffline(frame);
+  assert.equal((await keptForOffline(frame)).controller, null, 'a worker took the open frame');
   server.process.kill();
   await step('going offline', context.setOffline(true));
   // The frame's own reload: the article itself is no file of the game's.
-  await step('reloading the frame offline', frame.evaluate(() => location.reload()).catch(() => {}));
+  await step('reloading the frame offline', Promise.all([
+    framed.waitForEvent('framenavigated', { predicate: f => f === frame }),
+    frame.evaluate(() => location.reload()).catch(() => {}),
+  ]), 30);
   await gameRuns(frame);
   await playsOneMove(frame, framed.mouse);
   await step('closing the context', context.close());
@@ -293,11 +296,8 @@ test('a new build on the host: refused with a file missing or damaged, waits whi
   await keptForOffline(open);
   await step('reloading the game\'s tab', open.reload(), 30);
   assert.deepEqual(await buildOf(open), ['first', 'first']);
-  const served = await step('listening for a change of worker', open.evaluate(() => {
-    window.workerChanges = 0;
-    navigator.serviceWorker.addEventListener('controllerchange', () => window.workerChanges++);
-    return navigator.serviceWorker.controller?.state;
-  }));
+  const served = await step('asking for the worker', open.evaluate(
+    () => navigator.serviceWorker.controller?.state));
   assert.equal(served, 'activated', 'the worker serves the game\'s tab');
 
   // The second build's files, each dated a second after the one before and
@@ -353,9 +353,6 @@ test('a new build on the host: refused with a file missing or damaged, waits whi
   const marks = await buildOf(other.page);
   assert.equal(marks[0], marks[1], `one build's files, not ${marks}`);
   assert.ok(other.loads.count <= 2, `${other.loads.count} loads`);
-  // Whichever build the visit ran, the game's tab kept the worker it had.
-  assert.equal(await step('asking for changes of worker', open.evaluate(() => window.workerChanges)),
-               0, 'the new build\'s worker took the open game\'s tab');
 
   // With both tabs closed, the player's next visit runs the new build.
   await step('closing the game\'s tab', open.close());

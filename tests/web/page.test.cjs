@@ -410,7 +410,8 @@ test('a failure while the program starts ends in words, not a black box', async 
       const page = await context.newPage();
       await page.goto(await staticServer(folder));
       const message = page.locator('#message');
-      await message.waitFor();
+      await message.waitFor({ timeout: 10000 })
+        .catch(() => assert.fail(`${script} ends in no words: the message stays hidden`));
       assert.equal(await message.locator('p').textContent(), `Kandrel cannot start: ${reason}`);
       await context.close();
     } finally {
