@@ -53,19 +53,15 @@ extern GFX_DRIVER gfx_web;
 extern KEYBOARD_DRIVER keyboard_web;
 extern MOUSE_DRIVER mouse_web;
 
+/* The input ring and the keyboard and mouse drivers (winput.c). */
 /* Hands Allegro the ring's events from count `read` up to `written`, in the
  * order the page wrote them, and gives their slots back to the page; returns
  * `written`. Called by wasync.c as the page hands events over. */
 int32_t _web_handle_events(int32_t read, int32_t written);
-void _web_handle_key(int index, int down);
-void _web_handle_pointer(int x, int y, int buttons);
-/* Tells the page where the keys' table, the display and the input ring are. */
+/* Tells the page where the keys' table and the input ring are. */
 void _web_attach_input(void);
 
-/* The program's way of waiting and taking input (wasync.c). */
-/* Called by the system driver's init and exit: input begins to flow, and stops. */
-int _web_start_input(void);
-void _web_stop_input(void);
+/* The program's way of waiting (wasync.c). */
 /* Called by a flip once it has published flip number `flip` in `display`:
  * returns once the page has copied it, or after `ms` milliseconds (the page's
  * animation frames stop while its tab is hidden), and no copy is under way. */

@@ -67,12 +67,6 @@ EMSCRIPTEN_KEEPALIVE void web_take_input(void) {
     _web_handle_events(_web_input.read, __atomic_load_n(&_web_input.written, __ATOMIC_ACQUIRE));
 }
 
-int _web_start_input(void) {
-    return 0;
-}
-
-void _web_stop_input(void) {}
-
 /* The page copies a page only while the program sleeps, so no copy is ever
  * under way when this returns. */
 void _web_wait_for_page(struct WEB_DISPLAY* display, int32_t flip, double ms) {
