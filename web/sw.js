@@ -10,7 +10,8 @@
 // before the game starts, and reloads, so a page runs one build's files only.
 //
 // A first visit fetches the program itself while the worker installs: the
-// worker keeps the page's other files from the start, and the program once
+// worker keeps the page's other files from the start (the icons and the
+// licences once they are asked for), and the program once
 // the page plays and asks for it (from the browser's cache by then, so that
 // nobody downloads it twice). A new build's worker, which comes after one
 // that has served already, caches the program along with the rest.
@@ -31,22 +32,31 @@ function hex(buffer) {
   return Array.from(new Uint8Array(buffer), b => b.toString(16).padStart(2, '0')).join('');
 }
 
-// One file as this build has it. The browser's HTTP cache may hold an older
-// copy that the host still calls current; a mismatch fetches it afresh once.
+// One file as this build has it. A copy in the browser's HTTP cache serves
+// when its checksum is this build's, without asking the host (the page has
+// just fetched most of them); else the file is fetched afresh from the host,
+// once. index.html is asked for by the folder's address first, as the
+// visitor's browser asked for the page, so that its copy serves too.
 async function fetchChecked(name) {
-  for (const mode of ['no-cache', 'reload']) {
-    const response = await fetch(new Request(name, { cache: mode }));
-    if (!response.ok)
-      throw new Error(`${name}: ${response.status}`);
-    const body = await response.arrayBuffer();
-    if (hex(await crypto.subtle.digest('SHA-256', body)) === BUILD.files[name])
-      return body;
+  const addresses = name === 'index.html' ? [registration.scope, name] : [name];
+  for (const mode of ['force-cache', 'reload']) {
+    for (const url of addresses) {
+      const response = await fetch(new Request(url, { cache: mode }));
+      if (!response.ok)
+        continue;
+      const body = await response.arrayBuffer();
+      if (hex(await crypto.subtle.digest('SHA-256', body)) === BUILD.files[name])
+        return body;
+    }
   }
-  throw new Error(`${name} is not the file of build ${BUILD.version}`);
+  throw new Error(`${name} is not the file of build ${BUILD.version} on the host`);
 }
 
 // The program's files (page.js's PROGRAM).
 const PROGRAM = ['kandrel.js', 'kandrel.wasm'];
+// What the game never needs to play: kept once something asks for it (the
+// browser, to install the page as an app; a reader of the licences).
+const ON_DEMAND = ['kandrel-192.png', 'kandrel-512.png', 'LICENSE.txt', 'THIRD-PARTY.txt'];
 
 const address = name => new URL(name, registration.scope);
 
@@ -66,7 +76,8 @@ async function cacheFiles(cache, names) {
 self.addEventListener('install', event => {
   event.waitUntil((async () => {
     const update = registration.active !== null;
-    const names = Object.keys(BUILD.files).filter(name => update || !PROGRAM.includes(name));
+    const names = Object.keys(BUILD.files).filter(name => !ON_DEMAND.includes(name) &&
+                                                          (update || !PROGRAM.includes(name)));
     const bodies = await Promise.all(names.map(fetchChecked));
     const cache = await caches.open(CACHE);
     await Promise.all(names.map((name, i) => cache.put(address(name), new Response(bodies[i]))));
@@ -100,7 +111,8 @@ function fileOf(url) {
   return Object.hasOwn(BUILD.files, file) ? file : null;
 }
 
-// A file the cache lacks (the program, the first time) is fetched, checked and kept.
+// A file the cache lacks (the program, the first time; an icon or a licence)
+// is fetched, checked and kept.
 async function respond(request, name) {
   const cache = await caches.open(CACHE);
   const cached = await cache.match(address(name));

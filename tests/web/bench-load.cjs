@@ -196,14 +196,11 @@ async function visits(address, counts, framed) {
   const first = await measure(`${framed ? 'in a frame of another origin' : 'the page'}, ` +
                               'first visit, empty cache',
   () => cdp.send('Page.navigate', { url: framed ? embedding.address : address }, page));
-  const { result } = await cdp.send('Runtime.evaluate', { expression: 'running.build.name' },
-                                    game());
-  console.log(`the build it plays: ${result.value}`);
   const reload = await measure('reload', () => cdp.send('Page.reload', {}, page));
-  console.log(`targets: first visit at most 160 KB (${first.total <= 160000 ? 'met' : 'NOT met'}),` +
+  console.log(`targets: first visit at most 100 KB (${first.total <= 100000 ? 'met' : 'NOT met'}),` +
     ` reload at most 20 KB (${reload.total <= 20000 ? 'met' : 'NOT met'})`);
-  // Each visitor fetches one build of the program, once (the service worker
-  // then only checks its copies against the browser's cache).
+  // Each visitor fetches the program once (the service worker then takes its
+  // copies from the browser's cache).
   const programs = first.network.filter(r => /\/kandrel[\w.-]*\.(js|wasm)$/.test(r.url) &&
                                         r.kind !== 'service_worker')
     .map(r => new URL(r.url).pathname.slice(1)).sort();

@@ -321,20 +321,20 @@ test('a new build on the host: refused with a file missing or damaged, waits whi
   dated++;
   fs.utimesSync(path.join(folder, 'sw.js'), dated, dated);
 
-  // The host first has it with a file missing, then with one damaged: the
-  // worker caches neither, and the open page plays on.
-  const wasm = path.join(folder, 'kandrel.wasm');
-  const bytes = fs.readFileSync(wasm);
+  // The host first has it with a changed file missing, then with one
+  // damaged: the worker caches neither, and the open page plays on.
+  const changed = path.join(folder, 'page.js');
+  const bytes = fs.readFileSync(changed);
   const broken = [
-    ['kandrel.wasm missing', () => fs.rmSync(wasm)],
-    ['kandrel.wasm damaged', () => write(wasm, Buffer.concat([bytes, Buffer.of(0)]))],
+    ['page.js missing', () => fs.rmSync(changed)],
+    ['page.js damaged', () => write(changed, Buffer.concat([bytes, Buffer.from('\n')]))],
   ];
   for (const [what, breakIt] of broken) {
     breakIt();
     const seen = await lookForBuild(open, `a build with ${what}`);
     assert.equal(seen.state, 'redundant', `a build with ${what}: the new worker took it`);
     assert.ok(seen.keeps, `a build with ${what}: the open page lost its worker`);
-    write(wasm, bytes);
+    write(changed, bytes);
   }
   await playsOneMove(open);
 
