@@ -255,7 +255,8 @@ function startProgram({ main, compiled }) {
   };
   const program = document.createElement('script');
   program.src = URL.createObjectURL(main);
-  program.addEventListener('error', () => failedToStart(new Error(`${PROGRAM.script} did not run.`)));
+  program.addEventListener('error',
+                           () => failedToStart(new Error(`${PROGRAM.script} did not run.`)));
   document.body.append(program);
 }
 

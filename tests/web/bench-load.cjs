@@ -197,7 +197,8 @@ async function visits(address, counts, framed) {
                               'first visit, empty cache',
   () => cdp.send('Page.navigate', { url: framed ? embedding.address : address }, page));
   const reload = await measure('reload', () => cdp.send('Page.reload', {}, page));
-  console.log(`targets: first visit at most 100 KB (${first.total <= 100000 ? 'met' : 'NOT met'}),` +
+  console.log('targets: first visit at most 100 KB ' +
+    `(${first.total <= 100000 ? 'met' : 'NOT met'}),` +
     ` reload at most 20 KB (${reload.total <= 20000 ? 'met' : 'NOT met'})`);
   // Each visitor fetches the program once (the service worker then takes its
   // copies from the browser's cache).

@@ -397,7 +397,8 @@ test('a failure while the program starts ends in words, not a black box', async 
   // an engine that lacks something the script uses would make it, or a
   // promise of its start is rejected with nobody to hear of it.
   const cases = [
-    ['throw new ReferenceError("Can\'t find variable: Something");', 'Can\'t find variable: Something'],
+    ['throw new ReferenceError("Can\'t find variable: Something");',
+     'Can\'t find variable: Something'],
     ['Promise.reject(new Error("the module did not compile"));', 'the module did not compile'],
   ];
   for (const [script, reason] of cases) {
