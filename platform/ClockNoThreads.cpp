@@ -1,5 +1,5 @@
-// The program clock in the browser build without threads (web/Web.cmake),
-// in place of Clock.cpp. The program runs on the page's own thread there, so
+// The program clock in the browser (web/Web.cmake), in place of Clock.cpp.
+// The program runs on the page's own thread there, without threads, so
 // a sleep must hand that thread back to the browser: emscripten_sleep unwinds
 // the program (Asyncify) and resumes it once the time has passed. Meanwhile
 // the page draws, and its input reaches the game (a wait for a key's release

@@ -10,11 +10,8 @@
 //   refresh paces the game, as DirectDraw's flip does on Windows.
 #include <allegro.h>
 #include <emscripten.h>
-#include <emscripten/threading.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "Desktop.h"
 
@@ -43,20 +40,17 @@ void DesktopFailure(const char* line) {
     std::fprintf(stderr, "%s\n", line);
 }
 
-// The library's threads end here, on the game's own thread: its teardown at
-// exit would run on the page's thread, which must never wait. The program then
-// returns from main, and the page offers a new game.
+// The library shuts down here, before main returns; the page then offers a
+// new game.
 void DesktopEnd(int) {
     allegro_exit();
 }
 
-namespace {
-
-// On the page's thread: the line into the page's live region
-// (Module.kandrelSay, web/announce.js), in three parts, the German in the
-// middle, then the copy is freed. The ranges are bytes of UTF-8, as the
-// program's strings are.
-void SayOnPage(char* line, int germanBegin, int germanEnd) {
+// The line goes into the page's live region (Module.kandrelSay,
+// web/announce.js) in three parts, the German in the middle. The game runs on
+// the page's own thread, so the page has it at once. The ranges are bytes of
+// UTF-8, as the program's strings are.
+void DesktopSay(const char* line, int germanBegin, int germanEnd) {
 // The page's code names the arguments $0, $1, ... as Emscripten asks.
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
@@ -68,26 +62,4 @@ void SayOnPage(char* line, int germanBegin, int germanEnd) {
         },
         line, germanBegin, germanEnd);
 #pragma clang diagnostic pop
-    std::free(line);
-}
-
-} // namespace
-
-// Each line goes to the page as a call of its own, queued to the page's
-// thread without waiting for it; queued calls reach the page one by one and
-// in the order they were made. The line is copied, as the caller's string
-// may be gone by then.
-void DesktopSay(const char* line, int germanBegin, int germanEnd) {
-    size_t size = std::strlen(line) + 1;
-    char* copy = static_cast<char*>(std::malloc(size));
-    if (!copy)
-        return; // a line that cannot be copied is not said
-    std::memcpy(copy, line, size);
-#ifdef __EMSCRIPTEN_PTHREADS__
-    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VIII, SayOnPage, copy, germanBegin,
-                                                germanEnd);
-#else
-    // Without threads the game runs on the page's thread itself.
-    SayOnPage(copy, germanBegin, germanEnd);
-#endif
 }

@@ -61,8 +61,7 @@ set +e
     cd "$clone"
     scripts/package.sh
     KANDREL_WINDOWS_DEPS=$root/build-windows/deps KANDREL_WINDOWS_TESTS=off scripts/windows.sh
-    KANDREL_WEB_DEPS=$root/build-web/deps KANDREL_WEB_DEPS_NOTHREADS=$root/build-web/deps-nothreads \
-        KANDREL_WEB_TESTS=off scripts/web.sh
+    KANDREL_WEB_DEPS=$root/build-web/deps KANDREL_WEB_TESTS=off scripts/web.sh
 ) >"$log" 2>&1
 status=$?
 set -e

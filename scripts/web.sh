@@ -2,26 +2,24 @@
 # Builds the game for the browser and leaves the page in build-web/:
 # index.html, page.js, announce.js, its service worker sw.js, the manifest
 # kandrel.webmanifest with the icons kandrel.svg, kandrel-192.png and
-# kandrel-512.png, the game with threads (kandrel.js, kandrel.worker.js,
-# kandrel.wasm) and without them (kandrel-nothreads.js,
-# kandrel-nothreads.wasm), the licences LICENSE.txt and THIRD-PARTY.txt, their
-# .gz and .br copies, and SHA256SUMS for them all. Then plays it in headless
-# Chromium, in headless Firefox ESR and in WebKitGTK's MiniBrowser on a
-# private Xvfb (tests/web/).
+# kandrel-512.png, the game (kandrel.js, kandrel.wasm), the licences
+# LICENSE.txt and THIRD-PARTY.txt, their .gz and .br copies, and SHA256SUMS
+# for them all. Then plays it in headless Chromium, in headless Firefox ESR
+# and in WebKitGTK's MiniBrowser on a private Xvfb (tests/web/).
 # Usage: scripts/web.sh [--serve]
 #   scripts/web.sh           build and test
 #   scripts/web.sh --serve   build, then serve build-web/ on localhost
-# Everything it makes lives in build-web/; run again, it reuses the Allegros it
+# Everything it makes lives in build-web/; run again, it reuses the Allegro it
 # built before and writes the page's files afresh.
 #
 #  1. Allegro from Debian's own source package (scripts/allegro-source.sh
-#     fetches it and applies web/allegro/allegro-*.patch), with our browser
-#     drivers (web/allegro/), built with Debian's Emscripten into
-#     build-web/deps, and again without threads into build-web/deps-nothreads,
-#     each with a pkg-config file so that the game's CMake finds it as on Linux
-#     (scripts/lib/common.sh, shared with scripts/windows.sh).
-#  2. The game with web/emscripten.cmake, with threads and without
-#     (web/Web.cmake has their link options).
+#     fetches it), with our browser drivers (web/allegro/), built with
+#     Debian's Emscripten into build-web/deps with a pkg-config file, so that
+#     the game's CMake finds it as on Linux (scripts/lib/common.sh, shared
+#     with scripts/windows.sh).
+#  2. The game with web/emscripten.cmake (web/Web.cmake has its link
+#     options): without threads, on the page's own thread, so that it plays
+#     in any page of any browser, in a frame of another site too.
 #  3. The page: web/index.html, web/page.js, web/announce.js, the manifest
 #     and the game's icons beside the program, the licences (LICENSE,
 #     web/THIRD-PARTY.txt), and the service worker (web/sw.js, stamped with the
@@ -39,8 +37,6 @@
 # Switches, for scripts/reproducible.sh's second build:
 #   KANDREL_WEB_DEPS=<folder>  use the Allegro that an earlier run installed
 #                              there instead of building it;
-#   KANDREL_WEB_DEPS_NOTHREADS=<folder>  the same for the Allegro without
-#                              threads;
 #   KANDREL_WEB_TESTS=off      build the page only: no tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,8 +46,7 @@ read_options "$@"
 . scripts/lib/common.sh
 root=$PWD
 out=$root/build-web
-deps_threads=${KANDREL_WEB_DEPS:-$out/deps}
-deps_nothreads=${KANDREL_WEB_DEPS_NOTHREADS:-$out/deps-nothreads}
+deps=${KANDREL_WEB_DEPS:-$out/deps}
 tests=${KANDREL_WEB_TESTS:-on}
 serve=off
 [ "${1:-}" != --serve ] || serve=on
@@ -60,49 +55,45 @@ toolchain=$root/web/emscripten.cmake
 # The same sources build the same programs in any folder.
 prefix_map="-ffile-prefix-map=$root=."
 
-scripts/install-deps.sh emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb patch \
-    librsvg2-bin brotli python3
+# Debian 13 packages npm apart from nodejs; a node that brings its own npm
+# needs none.
+node_packages=(nodejs)
+command -v npm >/dev/null || node_packages+=(npm)
+scripts/install-deps.sh emscripten "${node_packages[@]}" chromium firefox-esr webkit2gtk-driver \
+    xvfb librsvg2-bin brotli python3
 # Debian's Emscripten runs its JavaScript tools under this node, which does
 # not look in Debian's own module folder by itself.
 export NODE_PATH=/usr/share/nodejs
-mkdir -p "$out" "$deps_threads" "$deps_nothreads"
+mkdir -p "$out" "$deps"
+# What the page's two builds of old left (the program has one build now).
+rm -rf "$out/deps-nothreads" "$out/allegro-nothreads" "$out/project-nothreads"
 
 # Allegro with our drivers (web/allegro/CMakeLists.txt), configured into $2
-# from the source $1, into $deps, with threads or without ($threads: ON, OFF).
+# from the source $1, into $deps.
 configure_allegro() {
     cmake -S web/allegro -B "$2" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DALLEGRO_SOURCE="$1" -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_FLAGS="$prefix_map" -DWEB_THREADS="$threads"
+        -DCMAKE_C_FLAGS="$prefix_map"
 }
 
-# The browser's Allegro and the game, with threads or without: $1 is ON or
-# OFF, $2 the name of the build's folders, $3 where its Allegro goes, $4 the
-# switch that names a ready one, $5 what the step is called.
-build_game() {
-    local threads=$1 name=$2 deps=$3 given=$4 what=$5 start
-    if [ -n "$given" ]; then
-        echo "=== Allegro for the browser$what: from $deps"
-    else
-        once "$deps/allegro.stamp" \
-            "$(allegro_key "$(emcc -dumpversion)" "$prefix_map threads=$threads" web/allegro/* \
-                web/allegro.pc.in "$toolchain")" \
-            "Allegro for the browser$what" \
-            build_allegro "$out/allegro$name" configure_allegro web/allegro.pc.in \
-            web/allegro/allegro-*.patch
-    fi
-    echo "=== the game for the browser$what"
-    start=$SECONDS
-    # Optimised, without debug information (it would go into the wasm), and
-    # with the asserts that every build of the game keeps.
-    cmake -S . -B "$out/project$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DKANDREL_WEB_DEPS="$deps" -DKANDREL_WEB_THREADS="$threads" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DKANDREL_TESTS=OFF \
-        -DKANDREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
-    cmake --build "$out/project$name" -j "$jobs" --target kandrel
-    took "$start" "the game$what"
-}
-build_game ON "" "$deps_threads" "${KANDREL_WEB_DEPS:-}" ""
-build_game OFF -nothreads "$deps_nothreads" "${KANDREL_WEB_DEPS_NOTHREADS:-}" " without threads"
+if [ -n "${KANDREL_WEB_DEPS:-}" ]; then
+    echo "=== Allegro for the browser: from $deps"
+else
+    once "$deps/allegro.stamp" \
+        "$(allegro_key "$(emcc -dumpversion)" "$prefix_map" web/allegro/* web/allegro.pc.in \
+            "$toolchain")" \
+        "Allegro for the browser" \
+        build_allegro "$out/allegro" configure_allegro web/allegro.pc.in
+fi
+echo "=== the game for the browser"
+start=$SECONDS
+# Optimised, without debug information (it would go into the wasm), and with
+# the asserts that every build of the game keeps.
+cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WEB_DEPS="$deps" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DKANDREL_TESTS=OFF \
+    -DKANDREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
+cmake --build "$out/project" -j "$jobs" --target kandrel
+took "$start" "the game"
 
 echo "=== the page"
 # From an empty page: a file left by an earlier run would hide a copy step
@@ -111,15 +102,12 @@ echo "=== the page"
 find "$out" -maxdepth 1 -type f -delete
 # The page's files, which its service worker (sw.js) keeps for playing offline.
 site=(index.html page.js announce.js kandrel.webmanifest kandrel.svg kandrel-192.png
-    kandrel-512.png kandrel.js kandrel.worker.js kandrel.wasm kandrel-nothreads.js
-    kandrel-nothreads.wasm LICENSE.txt THIRD-PARTY.txt)
+    kandrel-512.png kandrel.js kandrel.wasm LICENSE.txt THIRD-PARTY.txt)
 cp web/index.html web/page.js web/announce.js web/kandrel.webmanifest game/kandrel.svg "$out/"
 cp LICENSE "$out/LICENSE.txt"
 cp web/THIRD-PARTY.txt "$out/"
 tests/scripts/shipped-licence.sh "$out" Allegro giftware Emscripten
-cp "$out/project/game/kandrel.js" "$out/project/game/kandrel.worker.js" \
-    "$out/project/game/kandrel.wasm" "$out/project-nothreads/game/kandrel-nothreads.js" \
-    "$out/project-nothreads/game/kandrel-nothreads.wasm" "$out/"
+cp "$out/project/game/kandrel.js" "$out/project/game/kandrel.wasm" "$out/"
 # The icons that the page's manifest names, drawn from the one SVG.
 for size in 192 512; do
     rsvg-convert -w "$size" -h "$size" -o "$out/kandrel-$size.png" game/kandrel.svg
@@ -146,7 +134,7 @@ for f in "${site[@]}"; do
 done
 
 if [ "$serve" = on ]; then
-    echo "Serving build-web/ with the headers for cross-origin isolation; Ctrl-C ends it."
+    echo "Serving build-web/; Ctrl-C ends it."
     exec node web/serve.mjs "$out" "${KANDREL_WEB_PORT:-8080}"
 fi
 if [ "$tests" = off ]; then

@@ -1,10 +1,10 @@
 // The page around the game: it fits the canvas to the window, shows the
 // program's frames on it, passes the pointer and the keys on to the program,
-// and says when the game has ended or cannot start. It chooses the build of
-// the program that this browser can run: with threads, on the page's workers
-// (kandrel.js), or without them, on the page's own thread
-// (kandrel-nothreads.js). The two sides meet in the program's memory (see
-// web/allegro/aintweb.h for the layout of what they share).
+// and says when the game has ended or cannot start. The program (kandrel.js,
+// kandrel.wasm) runs on the page's own thread, without threads, so it plays
+// in any page of any browser, in a frame of another site too. The two sides
+// meet in the program's memory (see web/allegro/aintweb.h for the layout of
+// what they share).
 'use strict';
 
 const canvas = document.getElementById('screen');
@@ -73,23 +73,21 @@ fit();
 // --- Frames: one copy of the shown page per animation frame ---
 
 const shown = { memory: null, address: 0, pitch: 0, display: null, image: null, copied: 0 };
-const FLIPS = 0, TOP = 1, PRESENTED = 2, COPYING = 3, FRAMES = 4;
+const FLIPS = 0, TOP = 1, PRESENTED = 2, FRAMES = 3;
 
 // Copies the page the program shows last to the canvas, and tells the program
-// it has been taken (it waits for that before it draws into the other page).
-// The program's bytes are the canvas's own (R, G, B, opaque): the page is
-// copied as it is, in one piece when its rows lie end to end. The canvas
-// cannot take them straight from the shared memory.
+// it has been taken: the program sleeps at each flip until then. The
+// program's bytes are the canvas's own (R, G, B, opaque): the page is copied
+// as it is, in one piece when its rows lie end to end.
 function present() {
   if (!shown.display)
     return;
   requestAnimationFrame(present);
   const d = shown.display;
-  const flips = Atomics.load(d, FLIPS);
+  const flips = d[FLIPS];
   if (flips === shown.copied)
     return;
-  Atomics.store(d, COPYING, 1);
-  const top = Atomics.load(d, TOP);
+  const top = d[TOP];
   const pixels = shown.image.data;
   const row = canvas.width * 4, h = canvas.height;
   const start = shown.address + top * shown.pitch;
@@ -99,16 +97,13 @@ function present() {
     for (let y = 0; y < h; y++)
       pixels.set(new Uint8Array(shown.memory, start + y * shown.pitch, row), y * row);
   }
-  Atomics.store(d, COPYING, 0);
-  Atomics.notify(d, COPYING);
   context.putImageData(shown.image, 0, 0);
   shown.copied = flips;
-  Atomics.add(d, FRAMES, 1);
-  Atomics.store(d, PRESENTED, flips);
-  Atomics.notify(d, PRESENTED);
+  d[FRAMES]++;
+  d[PRESENTED] = flips;
   if (!running.started)
     started();
-  Module.kandrelShown?.(); // the build without threads sleeps until now
+  Module.kandrelShown?.(); // the program sleeps until now
 }
 
 // Called by the program when its screen is made, and with null when it goes.
@@ -118,7 +113,7 @@ function attachScreen(memory, address, width, height, pitch, display) {
     return;
   }
   Object.assign(shown, { memory, address, pitch, copied: 0 });
-  shown.display = new Int32Array(memory, display, 5);
+  shown.display = new Int32Array(memory, display, 4);
   canvas.width = width;
   canvas.height = height;
   shown.image = context.createImageData(width, height);
@@ -130,7 +125,7 @@ function attachScreen(memory, address, width, height, pitch, display) {
 
 const input = { ring: null, size: 0 };
 const POINTER = 1, KEY_DOWN = 2, KEY_UP = 3;
-const WRITTEN = 0, READ = 1, WAKES = 2, EVENTS = 3; // the ring's words (aintweb.h)
+const WRITTEN = 0, READ = 1, EVENTS = 2; // the ring's words (aintweb.h)
 
 function attachInput(memory, address, size) {
   input.ring = new Int32Array(memory, address, EVENTS + 4 * size);
@@ -142,19 +137,16 @@ function send(type, a, b, c) {
   const ring = input.ring;
   if (!ring)
     return;
-  const written = Atomics.load(ring, WRITTEN);
-  if (written - Atomics.load(ring, READ) >= input.size)
+  const written = ring[WRITTEN];
+  if (written - ring[READ] >= input.size)
     return;
   const slot = EVENTS + (written % input.size) * 4;
   ring[slot] = type;
   ring[slot + 1] = a;
   ring[slot + 2] = b;
   ring[slot + 3] = c;
-  Atomics.store(ring, WRITTEN, written + 1);
-  Atomics.add(ring, WAKES, 1);
-  Atomics.notify(ring, WAKES);
-  // The build without threads sleeps whenever the page runs: it takes the
-  // event now (with threads, its input thread has woken).
+  ring[WRITTEN] = written + 1;
+  // The program sleeps whenever the page runs: it takes the event now.
   Module._web_take_input?.();
 }
 
@@ -220,47 +212,12 @@ function startAgain() {
   location.reload();
 }
 
-// The game's two builds (scripts/web.sh). With threads, the program runs on
-// the page's workers and shares its memory with them: that needs a
-// cross-origin isolated page in a browser that gives it shared memory. Without
-// them, it runs on the page's own thread and hands it back to the browser at
-// each frame; it plays the same game wherever shared memory cannot be had.
-const BUILDS = {
-  threads: { name: 'threads', script: 'kandrel.js', worker: 'kandrel.worker.js',
-             wasm: 'kandrel.wasm' },
-  nothreads: { name: 'nothreads', script: 'kandrel-nothreads.js',
-               wasm: 'kandrel-nothreads.wasm' },
-};
+// The program's two files (scripts/web.sh builds them).
+const PROGRAM = { script: 'kandrel.js', wasm: 'kandrel.wasm' };
 
-// Whether the build with threads can run here, found by trying what it needs:
-// shared memory, and a shared WebAssembly.Memory posted to a worker (a
-// browser may have the one and refuse the other, as WebKitGTK does on an
-// isolated page).
-function threadsCanRun() {
-  if (!self.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined')
-    return false;
-  let worker, address;
-  try {
-    const memory = new WebAssembly.Memory({ initial: 1, maximum: 1, shared: true });
-    address = URL.createObjectURL(new Blob([''], { type: 'text/javascript' }));
-    worker = new Worker(address);
-    worker.postMessage(memory);
-    return true;
-  } catch {
-    return false;
-  } finally {
-    worker?.terminate();
-    if (address)
-      URL.revokeObjectURL(address);
-  }
-}
-
-// The program's files are fetched once, here, and all at once: the page runs
-// the build's script, each of the program's workers (with threads) is made
-// from the one worker script and takes the program's script from the same
-// Blob, instead of fetching both again, and the wasm is compiled while the
-// script loads (the program would otherwise ask for it only once its script
-// has run).
+// The program's files are fetched once, here, and both at once: the wasm is
+// compiled while the script loads (the program would otherwise ask for it
+// only once its script has run).
 function fetchFile(name) {
   return fetch(name).then(response => {
     if (!response.ok)
@@ -279,25 +236,18 @@ async function compileProgram(response) {
   }
 }
 
-// Fetches a build's files; resolves once its scripts are here, with the wasm
+// Fetches the program; resolves once its script is here, with the wasm
 // module still on its way.
-async function fetchProgram(build) {
-  const compiled = fetchFile(build.wasm).then(compileProgram);
+async function fetchProgram() {
+  const compiled = fetchFile(PROGRAM.wasm).then(compileProgram);
   compiled.catch(() => {}); // said once the program asks for it
-  const [main, worker] = await Promise.all([build.script, build.worker].filter(Boolean).map(
-    name => fetchFile(name).then(response => response.blob())));
-  return { build, main, worker, compiled };
+  const main = await fetchFile(PROGRAM.script).then(response => response.blob());
+  return { main, compiled };
 }
 
-const running = { build: null, started: false };
+const running = { started: false };
 
-function startProgram({ build, main, worker, compiled }) {
-  running.build = build;
-  if (worker) {
-    const workerAddress = URL.createObjectURL(worker);
-    Module.mainScriptUrlOrBlob = main;
-    Module.locateFile = (name, folder) => name === build.worker ? workerAddress : folder + name;
-  }
+function startProgram({ main, compiled }) {
   Module.instantiateWasm = (imports, receive) => {
     compiled.then(async module => receive(await WebAssembly.instantiate(module, imports), module))
       .catch(failedToStart);
@@ -305,12 +255,13 @@ function startProgram({ build, main, worker, compiled }) {
   };
   const program = document.createElement('script');
   program.src = URL.createObjectURL(main);
-  program.addEventListener('error', () => failedToStart(new Error(`${build.script} did not run.`)));
+  program.addEventListener('error',
+                           () => failedToStart(new Error(`${PROGRAM.script} did not run.`)));
   document.body.append(program);
 }
 
-// The game's one line that is no failure in the build without threads, where
-// the computer thinks between frames by design (board/Async.cpp).
+// The game's one line that is no failure here: without threads the computer
+// thinks between frames by design (board/Async.cpp).
 const THINKS_BETWEEN_FRAMES = /^kandrel: cannot start a thread for the computer\b/;
 
 var Module = {
@@ -320,7 +271,7 @@ var Module = {
   // The program's own lines say why it cannot go on.
   printErr: text => {
     console.error(text);
-    if (running.build === BUILDS.nothreads && THINKS_BETWEEN_FRAMES.test(text))
+    if (THINKS_BETWEEN_FRAMES.test(text))
       return;
     if (text.startsWith('kandrel:'))
       say([text], 'Try again', startAgain);
@@ -365,21 +316,22 @@ function started() {
   running.started = true;
   removeEventListener('error', startFailed);
   removeEventListener('unhandledrejection', startFailed);
-  keepForOffline(running.build);
+  keepForOffline();
 }
 
-// Reloads the page for `reason` unless it did so moments ago: the time stamp
-// of that reload in localStorage ends any loop (Chromium can hand a reloaded
-// page an old sessionStorage).
-function mayReload(reason) {
+// Reloads the page into a new build unless it did so moments ago: the time
+// stamp of that reload in localStorage ends any loop (Chromium can hand a
+// reloaded page an old sessionStorage).
+const RELOADED = 'kandrel-reloaded-update';
+function mayReload() {
   try {
-    return !(Date.now() - Number(localStorage.getItem('kandrel-reloaded-' + reason)) < 10000);
+    return !(Date.now() - Number(localStorage.getItem(RELOADED)) < 10000);
   } catch {
     return false; // no storage: no guard, so no reload
   }
 }
-function reload(reason) {
-  localStorage.setItem('kandrel-reloaded-' + reason, String(Date.now()));
+function reload() {
+  localStorage.setItem(RELOADED, String(Date.now()));
   location.reload();
 }
 
@@ -392,9 +344,9 @@ function serviceWorkers() {
   }
 }
 
-// The service worker (sw.js) keeps the page for playing offline and sends it
-// with the isolation headers. Resolves to its registration, or null where it
-// cannot run (plain http:// on another machine, a browser that blocks it).
+// The service worker (sw.js) keeps the page for playing offline. Resolves to
+// its registration, or null where it cannot run (plain http:// on another
+// machine, a browser that blocks it).
 async function registerWorker() {
   try {
     return (await serviceWorkers()?.register('sw.js')) || null;
@@ -417,36 +369,27 @@ function activated(worker) {
   });
 }
 
-// The service worker keeps the build this page plays, and only that one, for
-// playing offline (it has the rest of the page already). A page that it did
-// not serve fetched the build itself: the worker then finds it in the
-// browser's cache.
-function keepForOffline(build) {
-  serviceWorkers()?.getRegistration().then(registration =>
-    registration?.active?.postMessage({ keep: build.name })).catch(() => {});
+// The service worker keeps the program for playing offline once the page
+// plays and the worker is active (it has the rest of the page already): a
+// first visit, which the worker did not serve, fetched the program itself,
+// and the worker then finds it in the browser's cache instead of downloading
+// it again.
+function keepForOffline() {
+  serviceWorkers()?.ready.then(registration => registration.active.postMessage('keep'))
+    .catch(() => {});
 }
 
-// Whether a reload could make this page cross-origin isolated: only its
-// service worker could, once it serves the page. A page that it serves
-// already and that is still not isolated never will be, nor a page in a
-// frame (its parent page, not it, would have to be isolated first).
-function mayBecomeIsolated() {
-  return !self.crossOriginIsolated && self === top && serviceWorkers() !== null &&
-         !serviceWorkers().controller;
-}
-
-// A newer build that the worker has cached whole takes over before the game
-// starts, and the page reloads into it: it never runs on a mix of two builds.
-// A page that knows its build fetches it meanwhile: this page's files all
-// come from one build, whichever serves them.
+// The page plays at once, on its first visit too: the program is fetched
+// while the worker registers. A newer build that the worker has cached whole
+// takes over before the game starts, and the page reloads into it: it never
+// runs on a mix of two builds. The program fetched meanwhile comes from the
+// same build as this page, whichever serves them.
 async function start() {
-  const known = threadsCanRun() ? BUILDS.threads
-                                : mayBecomeIsolated() ? null : BUILDS.nothreads;
-  const program = known && fetchProgram(known);
-  program?.catch(() => {}); // said once the program is to start
+  const program = fetchProgram();
+  program.catch(() => {}); // said once the program is to start
   const registration = await registerWorker();
   const newer = registration?.waiting;
-  if (newer && mayReload('update')) {
+  if (newer && mayReload()) {
     newer.postMessage('take over');
     // The page reloads only once the new worker serves: a reload that the
     // old worker was still to answer as the new one took over has left
@@ -456,21 +399,10 @@ async function start() {
     // build it came with, and the next visit gets the new one.
     const wait = new Promise(resolve => setTimeout(() => resolve(false), 5000));
     if (await Promise.race([activated(newer), wait]))
-      return reload('update');
+      return reload();
   }
-  if (known) {
-    program.then(startProgram, failedToStart);
-    registration?.update().catch(() => {}); // offline: the cached build plays on
-    return;
-  }
-  // Not isolated yet: the page came from the host, not through the worker.
-  // Served by it, the page is isolated, and threads may run.
-  const worker = registration && (registration.installing || registration.waiting ||
-                                  registration.active);
-  if (worker && await activated(worker) && mayReload('isolation'))
-    return reload('isolation');
-  // No worker to make it so: the page plays without threads, at once.
-  fetchProgram(BUILDS.nothreads).then(startProgram, failedToStart);
+  program.then(startProgram, failedToStart);
+  registration?.update().catch(() => {}); // offline: the cached build plays on
 }
 
 start().catch(failedToStart);

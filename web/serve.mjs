@@ -1,8 +1,8 @@
-// Serves a folder on localhost with the two headers that make the page
-// cross-origin isolated, which the game's threads need, and prints its address.
-//   node web/serve.mjs FOLDER [PORT] [--no-isolation]
-// --no-isolation leaves the headers out (the tests check the page's message).
-// Port 0 picks a free one.
+// Serves a folder on localhost and prints its address.
+//   node web/serve.mjs FOLDER [PORT] [--isolated]
+// --isolated adds the two headers that make a page cross-origin isolated, as
+// a host that isolates all its pages does: the game needs neither, and plays
+// with them too (the tests check it). Port 0 picks a free one.
 //
 // It serves the folder's own files, not its subfolders (build-web/ holds the
 // build too), to GET and HEAD only. Where scripts/web.sh left a file's
@@ -15,7 +15,7 @@ import { readFile, stat } from 'node:fs/promises';
 import { extname, join } from 'node:path';
 
 const [folder, port = '8080', flag] = process.argv.slice(2);
-const isolated = flag !== '--no-isolation';
+const isolated = flag === '--isolated';
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',

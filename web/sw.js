@@ -1,8 +1,7 @@
 // The page's service worker. It keeps one build of the page in the browser's
 // cache and serves it from there, so the game plays without a network after
-// one visit, and it sends every file with the two headers that make the page
-// cross-origin isolated, so any static host that can serve files (over HTTPS)
-// can host the game, even one that sends no headers of its own.
+// one visit, from any static host that can serve files (over HTTPS), and
+// the page can be installed as an app.
 //
 // scripts/web.sh writes BUILD below (web/stamp-sw.mjs): each file of the page
 // with its SHA-256. A new build therefore changes this script, which is how
@@ -10,10 +9,12 @@
 // every file against its checksum, and then waits: page.js lets it take over
 // before the game starts, and reloads, so a page runs one build's files only.
 //
-// The program comes in two forms, with threads and without (page.js chooses),
-// and a visitor's browser plays one of them only: the worker keeps the page's
-// other files from the start, and the program of the form that the page plays
-// once the page asks for it. A new build brings the form that the old one kept.
+// A first visit fetches the program itself while the worker installs: the
+// worker keeps the page's other files from the start (the icons and the
+// licences once they are asked for), and the program once
+// the page plays and asks for it (from the browser's cache by then, so that
+// nobody downloads it twice). A new build's worker, which comes after one
+// that has served already, caches the program along with the rest.
 'use strict';
 
 const BUILD = {};
@@ -31,26 +32,31 @@ function hex(buffer) {
   return Array.from(new Uint8Array(buffer), b => b.toString(16).padStart(2, '0')).join('');
 }
 
-// One file as this build has it. The browser's HTTP cache may hold an older
-// copy that the host still calls current; a mismatch fetches it afresh once.
+// One file as this build has it. A copy in the browser's HTTP cache serves
+// when its checksum is this build's, without asking the host (the page has
+// just fetched most of them); else the file is fetched afresh from the host,
+// once. index.html is asked for by the folder's address first, as the
+// visitor's browser asked for the page, so that its copy serves too.
 async function fetchChecked(name) {
-  for (const mode of ['no-cache', 'reload']) {
-    const response = await fetch(new Request(name, { cache: mode }));
-    if (!response.ok)
-      throw new Error(`${name}: ${response.status}`);
-    const body = await response.arrayBuffer();
-    if (hex(await crypto.subtle.digest('SHA-256', body)) === BUILD.files[name])
-      return body;
+  const addresses = name === 'index.html' ? [registration.scope, name] : [name];
+  for (const mode of ['force-cache', 'reload']) {
+    for (const url of addresses) {
+      const response = await fetch(new Request(url, { cache: mode }));
+      if (!response.ok)
+        continue;
+      const body = await response.arrayBuffer();
+      if (hex(await crypto.subtle.digest('SHA-256', body)) === BUILD.files[name])
+        return body;
+    }
   }
-  throw new Error(`${name} is not the file of build ${BUILD.version}`);
+  throw new Error(`${name} is not the file of build ${BUILD.version} on the host`);
 }
 
-// The program's files in each of its forms (page.js's BUILDS).
-const PROGRAMS = {
-  threads: ['kandrel.js', 'kandrel.worker.js', 'kandrel.wasm'],
-  nothreads: ['kandrel-nothreads.js', 'kandrel-nothreads.wasm'],
-};
-const programFiles = new Set(Object.values(PROGRAMS).flat());
+// The program's files (page.js's PROGRAM).
+const PROGRAM = ['kandrel.js', 'kandrel.wasm'];
+// What the game never needs to play: kept once something asks for it (the
+// browser, to install the page as an app; a reader of the licences).
+const ON_DEMAND = ['kandrel-192.png', 'kandrel-512.png', 'LICENSE.txt', 'THIRD-PARTY.txt'];
 
 const address = name => new URL(name, registration.scope);
 
@@ -64,40 +70,26 @@ async function cacheFiles(cache, names) {
   await Promise.all(missing.map((name, i) => cache.put(address(name), new Response(bodies[i]))));
 }
 
-// The forms of the program that the caches of earlier builds hold: the one
-// this visitor plays.
-async function formsPlayed() {
-  const played = new Set();
-  for (const key of await caches.keys()) {
-    if (!key.startsWith('kandrel-') || key === CACHE)
-      continue;
-    const cache = await caches.open(key);
-    for (const [form, names] of Object.entries(PROGRAMS))
-      if (await cache.match(address(names[names.length - 1])))
-        played.add(form);
-  }
-  return [...played];
-}
-
 // A half-fetched build never goes into the cache: the install fails, the old
-// worker stays, and the browser tries again on a later visit.
+// worker stays, and the browser tries again on a later visit. A worker that
+// comes after another (a new build) fetches the program too.
 self.addEventListener('install', event => {
   event.waitUntil((async () => {
-    const names = Object.keys(BUILD.files).filter(name => !programFiles.has(name));
-    for (const form of await formsPlayed())
-      names.push(...PROGRAMS[form]);
+    const update = registration.active !== null;
+    const names = Object.keys(BUILD.files).filter(name => !ON_DEMAND.includes(name) &&
+                                                          (update || !PROGRAM.includes(name)));
     const bodies = await Promise.all(names.map(fetchChecked));
     const cache = await caches.open(CACHE);
     await Promise.all(names.map((name, i) => cache.put(address(name), new Response(bodies[i]))));
   })());
 });
 
-// page.js says which form of the program it plays, once it plays.
+// page.js asks for the program to be kept once it plays.
 self.addEventListener('message', event => {
   if (event.data === 'take over')
     event.waitUntil(self.skipWaiting());
-  else if (Object.hasOwn(PROGRAMS, event.data?.keep))
-    event.waitUntil(caches.open(CACHE).then(cache => cacheFiles(cache, PROGRAMS[event.data.keep])));
+  else if (event.data === 'keep')
+    event.waitUntil(caches.open(CACHE).then(cache => cacheFiles(cache, PROGRAM)));
 });
 
 // Older builds go once this one serves. A page that is open already stays
@@ -119,7 +111,8 @@ function fileOf(url) {
   return Object.hasOwn(BUILD.files, file) ? file : null;
 }
 
-// A file the cache lacks (the program, the first time) is fetched, checked and kept.
+// A file the cache lacks (the program, the first time; an icon or a licence)
+// is fetched, checked and kept.
 async function respond(request, name) {
   const cache = await caches.open(CACHE);
   const cached = await cache.match(address(name));
@@ -127,12 +120,7 @@ async function respond(request, name) {
   if (!cached)
     await cache.put(address(name), new Response(body.slice(0)));
   return new Response(body, {
-    headers: {
-      'Content-Type': TYPES[name.split('.').pop()] || 'application/octet-stream',
-      'Cross-Origin-Opener-Policy': 'same-origin',
-      'Cross-Origin-Embedder-Policy': 'require-corp',
-      'Cross-Origin-Resource-Policy': 'same-origin',
-    },
+    headers: { 'Content-Type': TYPES[name.split('.').pop()] || 'application/octet-stream' },
   });
 }
 

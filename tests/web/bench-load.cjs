@@ -68,8 +68,7 @@ function startChromium(profile) {
 }
 
 // A page on another origin (127.0.0.1, where the game is on localhost) that
-// shows the game in a frame, as a blog would: the game cannot be isolated
-// there, and plays without threads.
+// shows the game in a frame, as a blog would.
 async function startEmbedding(game) {
   const server = http.createServer((request, response) => {
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(
@@ -80,8 +79,7 @@ async function startEmbedding(game) {
 }
 
 // A first visit and a reload in a browser of its own, with an empty profile:
-// of the page itself (the build with threads), or of a page that shows it in
-// a frame (the build without threads).
+// of the page itself, or of a page that shows it in a frame.
 async function visits(address, counts, framed) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-bench-'));
   const cdp = startChromium(profile);
@@ -198,14 +196,12 @@ async function visits(address, counts, framed) {
   const first = await measure(`${framed ? 'in a frame of another origin' : 'the page'}, ` +
                               'first visit, empty cache',
   () => cdp.send('Page.navigate', { url: framed ? embedding.address : address }, page));
-  const { result } = await cdp.send('Runtime.evaluate', { expression: 'running.build.name' },
-                                    game());
-  console.log(`the build it plays: ${result.value}`);
   const reload = await measure('reload', () => cdp.send('Page.reload', {}, page));
-  console.log(`targets: first visit at most 160 KB (${first.total <= 160000 ? 'met' : 'NOT met'}),` +
+  console.log('targets: first visit at most 100 KB ' +
+    `(${first.total <= 100000 ? 'met' : 'NOT met'}),` +
     ` reload at most 20 KB (${reload.total <= 20000 ? 'met' : 'NOT met'})`);
-  // Each visitor fetches one build of the program, once (the service worker
-  // then only checks its copies against the browser's cache).
+  // Each visitor fetches the program once (the service worker then takes its
+  // copies from the browser's cache).
   const programs = first.network.filter(r => /\/kandrel[\w.-]*\.(js|wasm)$/.test(r.url) &&
                                         r.kind !== 'service_worker')
     .map(r => new URL(r.url).pathname.slice(1)).sort();

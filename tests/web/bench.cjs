@@ -1,21 +1,19 @@
 // How light the page is, measured by hand (not one of the tests): it serves
 // build-web/ with web/serve.mjs, opens the page in Debian's headless Chromium
-// (playwright-core) and prints, for each of the game's two builds (with
-// threads: the page as serve.mjs sends it; without: the page sent without the
-// isolation headers to a browser that refuses service workers)
+// (playwright-core) and prints, for the page as serve.mjs sends it
 //   - the first frame after navigation, with an empty cache and on a repeat visit;
 //   - the script files each visit fetches, and the bytes the server sent;
 //   - the CPU time of Chromium's processes over 10 s with the game at rest on an
 //     empty board, less an about:blank tab's, beside the desktop game's plus its
 //     Xvfb's over the same 10 s;
 //   - the same for pages that only animate (nothing of the game): Chromium's
-//     own floor for 60 frames a second, and beside it, in the same run, both
-//     builds at rest, with the frames they show a second;
+//     own floor for 60 frames a second, and beside it, in the same run, the
+//     game at rest, with the frames it shows a second;
 //   - the time from a click's release to the computer's blue disc on the canvas.
 // Other work on the machine changes every figure: it prints the load average.
 //   KANDREL_SITE=build-web NODE_PATH=build-web/npm/node_modules \
 //     node tests/web/bench.cjs [--desktop build/game/kandrel] [--moves 20]
-//       [--only first|idle|floor|reply] [--build threads|nothreads]
+//       [--only first|idle|floor|reply]
 // scripts/web.sh installs playwright-core into build-web/npm; the desktop game
 // is built with `cmake --build build --target kandrel`.
 'use strict';
@@ -36,7 +34,6 @@ const option = (name, fallback) => {
 const desktopGame = option('--desktop', null);
 const moves = Number(option('--moves', 20));
 const only = option('--only', null);
-const onlyBuild = option('--build', null);
 const IDLE_SECONDS = 10;
 const W = 560, H = 480, CELL = 80;
 
@@ -133,12 +130,9 @@ async function startServer(...flags) {
   return counter;
 }
 
-// The game's two builds, and how a browser comes to each (page.js chooses).
-const BUILDS = [
-  { name: 'threads', what: 'with threads', flags: [], context: {} },
-  { name: 'nothreads', what: 'without threads', flags: ['--no-isolation'],
-    context: { serviceWorkers: 'block' } },
-].filter(build => !onlyBuild || build.name === onlyBuild);
+// The page, as a browser comes to it (a list, so that a variant of the page
+// or of its host can be measured beside it).
+const BUILDS = [{ name: 'page', what: 'the page', flags: [], context: {} }];
 
 // The desktop game under an Xvfb of its own: both processes' pids, and a way
 // to end both.

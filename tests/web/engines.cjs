@@ -39,8 +39,7 @@ async function within(ms, step, promise) {
   }
 }
 
-// A plain static host that sends no header of its own (Python's http.server):
-// the page's service worker must make it isolated.
+// A plain static host that sends no header of its own (Python's http.server).
 function staticServer(folder) {
   return startServer('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
                                  '--directory', folder, '0']);
@@ -78,7 +77,6 @@ const state = page => page.evaluate(() => ({
     : document.getElementById('message').textContent,
   errors: window.kandrelErrors || [],
   fresh: typeof kandrelSeen === 'undefined',
-  isolated: self.crossOriginIsolated,
   since: Math.round(performance.now()),
 }));
 
@@ -177,6 +175,9 @@ async function playsRedWins(page) {
       `${step}: the live region`);
     assert.deepEqual(heard.slice(before), words, `${step}: the live region`);
   }
+  // The result's German words are marked as German, for a screen reader's voice.
+  assert.equal(await within(10000, 'the German words', page.evaluate(() =>
+    document.querySelector('#said > p:last-child [lang="de"]')?.textContent)), 'Rot gewinnt!');
   await noErrors(page, 'a line of play');
 }
 
@@ -244,10 +245,47 @@ function programFetches(page) {
   }));
 }
 
+// The first visit: the game runs on the page's first load, with no reload
+// of its own, each of the program's files came once, and the service worker,
+// once active, did not take the open page. `navigated` is when the visit began.
+async function firstVisit(page, navigated) {
+  const ms = await gameRuns(page, 'the first visit');
+  const whole = Date.now() - navigated;
+  const fetched = await programFetches(page);
+  console.log(`# the game ran ${whole} ms after the first request, ${ms} ms after its own ` +
+              `load began; the program's files fetched: ${JSON.stringify(fetched)}`);
+  assert.deepEqual(fetched, { 'kandrel.js': 1, 'kandrel.wasm': 1 });
+  const seen = await within(20000, 'the load and the worker', page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    await new Promise(resolve => setTimeout(resolve, 500)); // time for a claim that must not come
+    return { load: performance.getEntriesByType('navigation')[0].type,
+             taken: navigator.serviceWorker.controller !== null };
+  }));
+  assert.deepEqual(seen, { load: 'navigate', taken: false });
+}
+
+// At rest the game shows a frame at each of the display's refreshes (60 a
+// second here), and the page shows every frame the program draws.
+async function framesAtRest(page) {
+  needsGame(page);
+  const seen = await within(10000, 'two seconds at rest', page.evaluate(() => new Promise(done => {
+    const d = shown.display, drawn = d[0], copied = d[3], start = performance.now();
+    setTimeout(() => done({ drawn: d[0] - drawn, shown: d[3] - copied,
+                            ms: performance.now() - start }), 2000);
+  })));
+  const fps = seen.shown * 1000 / seen.ms;
+  console.log(`# at rest ${fps.toFixed(1)} frames a second`);
+  assert.ok(fps >= 55, `${fps.toFixed(1)} frames a second at rest`);
+  assert.ok(Math.abs(seen.drawn - seen.shown) <= 1, `${seen.drawn} drawn, ${seen.shown} shown`);
+}
+
 // The play that every engine runs, in this order, once its own first test has
 // seen the game start: `current()` gives the driven page, `stopHost()` takes
 // the host away for the offline reload.
 function playTests(current, stopHost) {
+  test('at rest 55 frames a second and more, and every frame drawn is shown',
+    () => framesAtRest(current()));
+
   test('red wins by clicks; every reply is the engine\'s and the live region says each disc',
     () => playsRedWins(current()));
 
@@ -263,5 +301,5 @@ function playTests(current, stopHost) {
 
 module.exports = {
   within, sleep, staticServer, gameRuns, noErrors, state, playsRedWins, takesBack,
-  playsAgain, playsOffline, programFetches, playTests,
+  playsAgain, playsOffline, programFetches, firstVisit, playTests,
 };

@@ -1,6 +1,6 @@
 // Plays Kandrel's page in Debian's Firefox ESR, headless, driven by
-// puppeteer-core over WebDriver BiDi, from a plain static host: the page's
-// service worker makes it isolated by one reload of its own. A line of clicks
+// puppeteer-core over WebDriver BiDi, from a plain static host: the game runs
+// on the first load, its frames at the display's pace. A line of clicks
 // whose every reply is the engine's, its words in the live region, Space, Esc
 // and "Play again", and a reload with the host gone. The cases that Chromium
 // covers alone (keys, touch, sizes, axe-core, the host's answers) are not
@@ -9,7 +9,6 @@
 //     node --test tests/web/firefox.test.cjs
 'use strict';
 const { test, before, after } = require('node:test');
-const assert = require('node:assert/strict');
 const puppeteer = require('puppeteer-core');
 const engines = require('./engines.cjs');
 
@@ -57,16 +56,8 @@ after(async () => {
   server?.process.kill();
 });
 
-test('a plain static host: the page isolates itself with one reload and the game runs',
-  async () => {
-    const ms = await engines.gameRuns(page, 'the first visit');
-    const whole = Date.now() - navigated;
-    const seen = await engines.state(page);
-    assert.equal(seen.isolated, true);
-    console.log(`# the game ran ${whole} ms after the first request, ${ms} ms after its own ` +
-                `load began; the program's files fetched: ` +
-                JSON.stringify(await engines.programFetches(page)));
-  });
+test('a plain static host: the game runs on the first load, each of its files fetched once',
+  () => engines.firstVisit(page, navigated));
 
 // The play that both engines share, on this engine's page.
 engines.playTests(() => page, () => server.process.kill());

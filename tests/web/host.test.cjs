@@ -1,7 +1,8 @@
 // The page as a web host serves it: from a plain static server that sends no
 // headers of its own (Python's http.server), where the page's service worker
-// makes it isolated, keeps it for playing offline and brings in a new build;
-// its installability; and web/serve.mjs's answers to good and bad requests.
+// keeps it for playing offline, at top level and in a frame, and brings in a
+// new build; its installability; and web/serve.mjs's answers to good and bad
+// requests.
 // Run by scripts/web.sh:
 //   KANDREL_SITE=build-web KANDREL_ENGINE_REPLY=build/tests/web/engine_reply \
 //     node --test tests/web/host.test.cjs
@@ -40,7 +41,7 @@ const serveMjs = async (folder = site) => {
   return server;
 };
 
-// A static server that sends no header about isolation: the page must manage.
+// A static server that sends no headers of its own: the page must manage.
 function staticServer(folder) {
   return startServer('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
                                  '--directory', folder, '0']);
@@ -107,8 +108,8 @@ function countLoads(page) {
   return loads;
 }
 
-// Waits until the game draws its frames; the page may reload itself before.
-// Patient: a loaded machine has taken 16 s to start the game.
+// Waits until the game draws its frames; the page may reload itself into a
+// new build before. Patient: a loaded machine has taken 16 s to start the game.
 async function gameRuns(page) {
   const end = Date.now() + 60000;
   while (Date.now() < end) {
@@ -126,7 +127,7 @@ async function gameRuns(page) {
   const state = await step('reading the workers\' states', page.evaluate(async () => {
     const r = await navigator.serviceWorker.getRegistration();
     const of = w => w && `${w.state} ${w.scriptURL}`;
-    return { isolated: self.crossOriginIsolated, controller: of(navigator.serviceWorker.controller),
+    return { controller: of(navigator.serviceWorker.controller),
              installing: of(r?.installing), waiting: of(r?.waiting), active: of(r?.active),
              message: document.getElementById('message').textContent,
              stamps: { ...localStorage }, now: Date.now() };
@@ -143,14 +144,14 @@ async function visit(context, address) {
 }
 
 // Red clicks the middle column; the computer's blue disc must land where the
-// engine says.
-async function playsOneMove(page) {
+// engine says. A game in a frame is clicked with its page's mouse.
+async function playsOneMove(page, mouse = page.mouse) {
   const box = await step('finding the canvas', page.locator('#screen').boundingBox());
-  await step('moving the pointer', page.mouse.move(box.x + (3 * CELL + CELL / 2) * box.width / W,
-                                                   box.y + 10));
-  await step('pressing the button', page.mouse.down());
+  await step('moving the pointer', mouse.move(box.x + (3 * CELL + CELL / 2) * box.width / W,
+                                              box.y + 10));
+  await step('pressing the button', mouse.down());
   await sleep(50);
-  await step('releasing the button', page.mouse.up());
+  await step('releasing the button', mouse.up());
   const reply = Number(execFileSync(engineReply, ['3']).toString().split(' ')[0]);
   const end = Date.now() + 10000;
   let seen;
@@ -166,25 +167,79 @@ async function playsOneMove(page) {
   assert.deepEqual(seen, expected, 'red in the middle and the engine\'s reply');
 }
 
-test('a static server without headers: isolated after one reload, plays, and plays offline',
-  async () => {
-    const server = await staticServer(copyOfSite());
-    const context = await step('making a context', browser.newContext());
-    const { page, loads } = await visit(context, server.address);
-    await gameRuns(page);
-    assert.ok(loads.count <= 2, `${loads.count} loads`);
-    assert.equal(await step('asking for isolation', page.evaluate(() => self.crossOriginIsolated)),
-                 true);
-    await playsOneMove(page);
+// Waits until the service worker is active and has kept the program, which
+// `page` (a game that plays) asked it to; then, a moment later, says which
+// worker serves the page (none, on a first visit: no worker takes a page
+// that is open).
+async function keptForOffline(page) {
+  const kept = await step('waiting for the worker to keep the program', page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    const end = Date.now() + 10000;
+    const has = async name => (await caches.keys()).length > 0 &&
+      Boolean(await (await caches.open((await caches.keys())[0])).match(name));
+    while (Date.now() < end && !(await has('kandrel.wasm') && await has('kandrel.js')))
+      await new Promise(resolve => setTimeout(resolve, 50));
+    await new Promise(resolve => setTimeout(resolve, 500)); // time for a claim that must not come
+    return { program: await has('kandrel.wasm') && await has('kandrel.js'),
+             active: registration.active.state,
+             controller: navigator.serviceWorker.controller?.state || null };
+  }), 20);
+  assert.ok(kept.program, `the worker did not keep the program: ${JSON.stringify(kept)}`);
+  return kept;
+}
 
-    // No network, and no host either.
-    server.process.kill();
-    await step('going offline', context.setOffline(true));
-    await step('reloading offline', page.reload(), 30);
-    await gameRuns(page);
-    await playsOneMove(page);
-    await step('closing the context', context.close());
-  });
+// A page of the same site that shows the game in a frame, as a site's own
+// article about it would.
+function framingPage(folder) {
+  fs.writeFileSync(path.join(folder, 'article.html'),
+    '<!DOCTYPE html><title>An article</title><p>Play a game:</p>\n' +
+    '<iframe src="index.html" width="700" height="560" title="Kandrel"></iframe>\n');
+  return 'article.html';
+}
+
+test('a static server without headers: the first visit plays at once, with no reload and ' +
+     'no worker taking it, and the next plays offline', async () => {
+  const folder = copyOfSite();
+  const server = await staticServer(folder);
+  const context = await step('making a context', browser.newContext());
+  const { page, loads } = await visit(context, server.address);
+  await gameRuns(page);
+  await playsOneMove(page);
+  const kept = await keptForOffline(page);
+  assert.equal(loads.count, 1, `${loads.count} loads`);
+  assert.equal(kept.controller, null, 'a worker took the open page');
+
+  // No network, and no host either.
+  server.process.kill();
+  await step('going offline', context.setOffline(true));
+  await step('reloading offline', page.reload(), 30);
+  await gameRuns(page);
+  await playsOneMove(page);
+  await step('closing the context', context.close());
+});
+
+test('in a frame of a page of the same site, the first visit plays, and the next offline',
+  async () => {
+  const folder = copyOfSite();
+  const server = await staticServer(folder);
+  const context = await step('making a context', browser.newContext());
+  const framed = await step('opening a tab', context.newPage());
+  await step('loading the article', framed.goto(server.address + framingPage(folder)), 30);
+  const frame = framed.frames().find(f => f !== framed.mainFrame());
+  await gameRuns(frame);
+  await playsOneMove(frame, framed.mouse);
+  assert.equal((await keptForOffline(frame)).controller, null, 'a worker took the open frame');
+  server.process.kill();
+  await step('going offline', context.setOffline(true));
+  // The frame's own reload: the article itself is no file of the game's.
+  await step('reloading the frame offline', Promise.all([
+    framed.waitForEvent('framenavigated', { predicate: f => f === frame }),
+    frame.evaluate(() => location.reload()).catch(() => {}),
+  ]), 30);
+  await gameRuns(frame);
+  await playsOneMove(frame, framed.mouse);
+  await step('closing the context', context.close());
+});
 
 // The build a page runs: index.html's and page.js's marks (none is the first).
 async function buildOf(page) {
@@ -236,31 +291,50 @@ test('a new build on the host: refused with a file missing or damaged, waits whi
   const server = await staticServer(folder);
   const context = await step('making a context', browser.newContext());
   const open = (await visit(context, server.address)).page;
+  // The game's tab as a player comes back to it: served by the worker.
+  await gameRuns(open);
+  await keptForOffline(open);
+  await step('reloading the game\'s tab', open.reload(), 30);
   assert.deepEqual(await buildOf(open), ['first', 'first']);
+  const served = await step('asking for the worker', open.evaluate(
+    () => navigator.serviceWorker.controller?.state));
+  assert.equal(served, 'activated', 'the worker serves the game\'s tab');
 
+  // The second build's files, each dated a second after the one before and
+  // after the first build's: the static server compares whole seconds, and
+  // a file written within the second of the copy would get a 304 (not
+  // modified) where the browser asks whether it changed.
+  let dated = Math.ceil(Date.now() / 1000);
+  const write = (file, bytes) => {
+    fs.writeFileSync(file, bytes);
+    dated++;
+    fs.utimesSync(file, dated, dated);
+  };
   // The second build changes two files, and with them the worker's list.
   const edit = (name, from, to) => {
     const file = path.join(folder, name);
-    fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replace(from, to));
+    write(file, fs.readFileSync(file, 'utf8').replace(from, to));
   };
   edit('index.html', '<title>', '<meta name="build" content="second">\n<title>');
   edit('page.js', "'use strict';", "'use strict';\nvar kandrelBuild = 'second';");
   execFileSync(process.execPath, [path.join(web, 'stamp-sw.mjs'), folder, ...pageFiles(folder)]);
+  dated++;
+  fs.utimesSync(path.join(folder, 'sw.js'), dated, dated);
 
-  // The host first has it with a file missing, then with one damaged: the
-  // worker caches neither, and the open page plays on.
-  const wasm = path.join(folder, 'kandrel.wasm');
-  const bytes = fs.readFileSync(wasm);
+  // The host first has it with a changed file missing, then with one
+  // damaged: the worker caches neither, and the open page plays on.
+  const changed = path.join(folder, 'page.js');
+  const bytes = fs.readFileSync(changed);
   const broken = [
-    ['kandrel.wasm missing', () => fs.rmSync(wasm)],
-    ['kandrel.wasm damaged', () => fs.writeFileSync(wasm, Buffer.concat([bytes, Buffer.of(0)]))],
+    ['page.js missing', () => fs.rmSync(changed)],
+    ['page.js damaged', () => write(changed, Buffer.concat([bytes, Buffer.from('\n')]))],
   ];
   for (const [what, breakIt] of broken) {
     breakIt();
     const seen = await lookForBuild(open, `a build with ${what}`);
     assert.equal(seen.state, 'redundant', `a build with ${what}: the new worker took it`);
     assert.ok(seen.keeps, `a build with ${what}: the open page lost its worker`);
-    fs.writeFileSync(wasm, bytes);
+    write(changed, bytes);
   }
   await playsOneMove(open);
 
@@ -291,32 +365,6 @@ test('a new build on the host: refused with a file missing or damaged, waits whi
   await playsOneMove(page);
   await step('closing the context', context.close());
 });
-
-test('a page that cannot be made isolated plays without threads, and reloads at most once',
-  async () => {
-    const broken = copyOfSite();
-    // A worker that leaves out a header: the page stays not isolated.
-    const sw = path.join(broken, 'sw.js');
-    fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8')
-      .replace("'Cross-Origin-Embedder-Policy': 'require-corp',", ''));
-    const cases = [
-      ['a worker that cannot isolate', broken, {}, 2],
-      ['no service worker allowed', copyOfSite(), { serviceWorkers: 'block' }, 1],
-    ];
-    for (const [what, folder, options, most] of cases) {
-      const server = await staticServer(folder);
-      const context = await step('making a context', browser.newContext(options));
-      const { page, loads } = await visit(context, server.address);
-      await gameRuns(page);
-      await sleep(1500); // time for a reload that must not come
-      assert.deepEqual(await step('asking which build plays', page.evaluate(
-                         () => [self.crossOriginIsolated, running.build.name])),
-                       [false, 'nothreads'], what);
-      await playsOneMove(page);
-      assert.ok(loads.count <= most, `${what}: ${loads.count} loads`);
-      await step('closing the context', context.close());
-    }
-  });
 
 test('Chromium finds the page installable', async () => {
   const { address } = await serveMjs();
@@ -434,7 +482,7 @@ test('serve.mjs sends compressed copies that decode to the files, and 304s', asy
       assert.equal(answer.status, 200, what);
       assert.equal(answer.headers['content-encoding'] || 'none', coding, what);
       assert.equal(answer.headers.vary, 'Accept-Encoding', what);
-      assert.equal(answer.headers['cross-origin-embedder-policy'], 'require-corp', what);
+      assert.equal(answer.headers['cross-origin-embedder-policy'], undefined, what);
       assert.ok(decoders[coding](answer.body).equals(bytes), `${what}: the file's bytes`);
       const etag = answer.headers.etag;
       tags.add(etag);

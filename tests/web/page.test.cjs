@@ -24,7 +24,7 @@ const RED_WINS = [3, 3, 3, 0, 1, 0, 2, 2];
 
 let browser;
 const servers = [];
-let isolated;
+let host;
 
 // Starts web/serve.mjs on a free port and returns its address.
 async function startServer(...flags) {
@@ -43,7 +43,7 @@ async function staticServer(folder = site) {
 }
 
 before(async () => {
-  isolated = await startServer();
+  host = await startServer();
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 });
 
@@ -100,7 +100,7 @@ const discs = board => board.flat().filter(c => c !== 0).length;
 const empty = board => discs(board) === 0;
 
 // A page with the game drawing its frames.
-async function openGame(context, address = isolated) {
+async function openGame(context, address = host) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error));
@@ -137,14 +137,10 @@ function added(before, after) {
   return changes[0];
 }
 
-// The program's workers in all, running a thread or waiting for one.
-const workers = page => page.evaluate(() =>
-  PThread.runningWorkers.length + PThread.unusedWorkers.length);
-
-test('the page loads cross-origin isolated and draws the empty board', async () => {
+test('the page loads, fetching each file once, and draws the empty board', async () => {
   const context = await browser.newContext();
-  // Each file once from the server, though every worker of the program runs
-  // kandrel.js (the page hands the workers copies it keeps: blob: addresses).
+  // Each file once from the server (the page runs the program's script from
+  // a copy it keeps: a blob: address).
   const fetched = {};
   context.on('request', request => {
     const url = new URL(request.url());
@@ -156,9 +152,8 @@ test('the page loads cross-origin isolated and draws the empty board', async () 
   const page = await openGame(context);
   assert.deepEqual(Object.values(fetched).filter(n => n !== 1), [], JSON.stringify(fetched));
   assert.equal(fetched['/kandrel.js'], 1);
-  assert.equal(fetched['/kandrel-nothreads.wasm'], undefined, 'the other build');
+  assert.equal(fetched['/kandrel.wasm'], 1);
   assert.equal(await page.title(), 'Kandrel');
-  assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
   assert.ok(empty(await readBoard(page)));
   // The grid: white lines two pixels wide between the cells, a black inside.
   assert.deepEqual(await pixel(page, 79, 200), [255, 255, 255]);
@@ -250,11 +245,8 @@ test('red wins by mouse clicks; every reply is the engine\'s; the next click sta
   async () => {
     const context = await browser.newContext();
     const page = await openGame(context);
-    const pool = await workers(page);
     const times = await redWins(page);
     console.log('# replies, click to blue disc on the canvas:', JSON.stringify(times));
-    // Each reply's thread ran on a worker from the pool: none had to be made.
-    assert.equal(await workers(page), pool);
     assert.deepEqual(page.errors, []);
     await context.close();
   });
@@ -377,46 +369,55 @@ function countFetches(context) {
   return fetched;
 }
 
-test('with no service worker on a plain host the game plays without threads, the same game',
-  async () => {
-    // A browser that refuses service workers: the page can never be isolated.
-    const context = await browser.newContext({ serviceWorkers: 'block' });
-    const fetched = countFetches(context);
-    const page = await openGame(context, await staticServer());
-    assert.deepEqual(await page.evaluate(() => [self.crossOriginIsolated, running.build.name]),
-                     [false, 'nothreads']);
-    // Each file of that build once, and nothing of the other.
-    assert.deepEqual(fetched, { 'kandrel-nothreads.js': 1, 'kandrel-nothreads.wasm': 1 });
-    const times = await redWins(page);
-    console.log('# without threads, click to blue disc on the canvas:', JSON.stringify(times));
-    await takesBack(page);
-    // The computer thinks between frames here, as it should: no message says otherwise.
-    assert.equal(await page.locator('#message').isHidden(), true);
-    await endsAndStartsAgain(page);
-    assert.equal(await page.evaluate(() => running.build.name), 'nothreads');
-    assert.deepEqual(page.errors, []);
-    await context.close();
-  });
+test('with no service worker, on a plain host, the same game plays', async () => {
+  const context = await browser.newContext({ serviceWorkers: 'block' });
+  const fetched = countFetches(context);
+  const page = await openGame(context, await staticServer());
+  assert.deepEqual(fetched, { 'kandrel.js': 1, 'kandrel.wasm': 1 });
+  await redWins(page);
+  await takesBack(page);
+  // The computer thinks between frames here, as it should: no message says otherwise.
+  assert.equal(await page.locator('#message').isHidden(), true);
+  await endsAndStartsAgain(page);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
 
-test('an error inside the program while it starts ends in words, not a black box', async () => {
-  // A copy of the page whose program throws as its script runs, as an engine
-  // that lacks something the script uses would make it.
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-broken-'));
-  for (const name of ['index.html', 'page.js', 'announce.js', 'kandrel-nothreads.wasm'])
-    fs.copyFileSync(path.join(site, name), path.join(folder, name));
-  fs.writeFileSync(path.join(folder, 'kandrel-nothreads.js'),
-                   'throw new ReferenceError("Can\'t find variable: Something");\n');
-  try {
-    const context = await browser.newContext({ serviceWorkers: 'block' });
-    const page = await context.newPage();
-    await page.goto(await staticServer(folder));
-    const message = page.locator('#message');
-    await message.waitFor();
-    assert.match(await message.textContent(),
-                 /^Kandrel cannot start: Can't find variable: Something/);
-    await context.close();
-  } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
+test('a host that sends the isolation headers gets a page that plays', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context, await startServer('--isolated'));
+  assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+  await takesBack(page);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a failure while the program starts ends in words, not a black box', async () => {
+  // Copies of the page whose program fails as its script runs: it throws, as
+  // an engine that lacks something the script uses would make it, or a
+  // promise of its start is rejected with nobody to hear of it.
+  const cases = [
+    ['throw new ReferenceError("Can\'t find variable: Something");',
+     'Can\'t find variable: Something'],
+    ['Promise.reject(new Error("the module did not compile"));', 'the module did not compile'],
+  ];
+  for (const [script, reason] of cases) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-broken-'));
+    for (const name of ['index.html', 'page.js', 'announce.js', 'kandrel.wasm'])
+      fs.copyFileSync(path.join(site, name), path.join(folder, name));
+    fs.writeFileSync(path.join(folder, 'kandrel.js'), script + '\n');
+    try {
+      const context = await browser.newContext({ serviceWorkers: 'block' });
+      const page = await context.newPage();
+      await page.goto(await staticServer(folder));
+      const message = page.locator('#message');
+      await message.waitFor({ timeout: 10000 })
+        .catch(() => assert.fail(`${script} ends in no words: the message stays hidden`));
+      assert.equal(await message.locator('p').textContent(), `Kandrel cannot start: ${reason}`);
+      await context.close();
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   }
 });
 
@@ -437,13 +438,11 @@ test('in a frame of a page on another origin the game plays, without a reload', 
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error));
-  await page.goto(await embeddingPage(isolated));
+  await page.goto(await embeddingPage(host));
   const frame = page.frames().find(f => f !== page.mainFrame());
   let loads = 0;
   page.on('framenavigated', f => loads += f === frame);
   await frame.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
-  assert.deepEqual(await frame.evaluate(() => [self.crossOriginIsolated, running.build.name]),
-                   [false, 'nothreads']);
   for (const [column, played] of [[3, [3]], [2, null]]) {
     const before = discs(await readBoard(frame));
     await click(frame, column, page.mouse);
@@ -453,6 +452,32 @@ test('in a frame of a page on another origin the game plays, without a reload', 
   }
   assert.equal(loads, 0);
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The program's flips (frames drawn) and the page's copies of them (frames
+// shown), from the display's words (web/allegro/aintweb.h), and the time.
+const frameCounts = page => page.evaluate(() =>
+  ({ drawn: shown.display[0], shown: shown.display[3], ms: performance.now() }));
+
+test('at rest 55 frames a second and more; every frame drawn is shown', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context);
+  const rest = await frameCounts(page);
+  await sleep(2000);
+  const rested = await frameCounts(page);
+  const fps = (rested.shown - rest.shown) * 1000 / (rested.ms - rest.ms);
+  console.log(`# at rest ${fps.toFixed(1)} frames a second`);
+  assert.ok(fps >= 55, `${fps.toFixed(1)} frames a second at rest`);
+  for (const column of [3, 2, 4]) {
+    await click(page, column);
+    await sleep(300);
+  }
+  const played = await frameCounts(page);
+  // The program may have drawn the next frame already, which the page shows
+  // at the next refresh: one apart at most.
+  const drawn = played.drawn - rest.drawn, shownNow = played.shown - rest.shown;
+  assert.ok(Math.abs(drawn - shownNow) <= 1, `${drawn} frames drawn, ${shownNow} shown`);
   await context.close();
 });
 

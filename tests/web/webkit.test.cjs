@@ -1,15 +1,14 @@
 // Plays Kandrel's page in Debian's WebKitGTK: its MiniBrowser, which has no
 // headless mode, on an Xvfb of its own, driven through WebKitWebDriver by
 // the plain WebDriver client in webdriver.cjs. From a plain static host: the
-// page starts in this engine (which has no SharedArrayBuffer) and fetches each
-// of the program's files once; then the same play as in Firefox: a line whose
+// game runs on the first load and fetches each of the program's files once;
+// then the same play as in Firefox: its frames at the display's pace, a line whose
 // every reply is the engine's with its words in the live region, Space, Esc
 // and "Play again", and a reload with the host gone. Run by scripts/web.sh:
 //   KANDREL_SITE=build-web KANDREL_ENGINE_REPLY=build/tests/web/engine_reply \
 //     node --test tests/web/webkit.test.cjs
 'use strict';
 const { test, before, after } = require('node:test');
-const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const net = require('node:net');
 const engines = require('./engines.cjs');
@@ -93,17 +92,8 @@ after(async () => {
     child.kill();
 });
 
-test('a plain static host: the game runs, and each of the program\'s files came once',
-  async () => {
-    const ms = await engines.gameRuns(page, 'the first visit');
-    const whole = Date.now() - navigated;
-    const fetched = await engines.programFetches(page);
-    console.log(`# the game ran ${whole} ms after the first request, ${ms} ms after its own ` +
-                `load began; the program's files fetched: ` +
-                JSON.stringify(fetched));
-    assert.ok(Object.keys(fetched).length >= 2, JSON.stringify(fetched));
-    assert.deepEqual(Object.values(fetched).filter(n => n !== 1), [], JSON.stringify(fetched));
-  });
+test('a plain static host: the game runs on the first load, each of its files fetched once',
+  () => engines.firstVisit(page, navigated));
 
 // The play that both engines share, on this engine's page.
 engines.playTests(() => page, () => server.process.kill());

@@ -1,19 +1,14 @@
 /* The browser platform's drivers for Allegro 4: what they share.
  *
- * The page and the program meet in the program's own (shared) memory. The
+ * The page and the program meet in the program's own memory. The
  * screen is one memory block holding the pages; the page's JavaScript
  * (page.js) copies the page that is shown to its canvas on every animation
  * frame, and writes mouse and key events into a ring that the program
- * reads. Everything the two sides both write is a 32-bit word read and
- * written atomically on both sides.
+ * reads. Everything the two sides both write is a 32-bit word.
  *
- * The game comes in two builds. With threads (wthreads.c), the program runs
- * on the page's workers in shared memory: an input thread reads the ring, and
- * a flip waits on a futex until the page has copied its page. Without threads
- * (wasync.c), for a page that cannot have shared memory, the program runs on
- * the page's own thread: a flip puts the program to sleep (Asyncify) until the
- * page's next animation frame has copied the page, and the program then reads
- * the ring itself. The rest of the drivers is the same in both.
+ * The program runs on the page's own thread, without threads (wasync.c): a
+ * flip puts the program to sleep (Asyncify) until the page's next animation
+ * frame has copied the page, and the program then reads the ring itself.
  */
 #ifndef AINTWEB_H
 #define AINTWEB_H
@@ -30,21 +25,16 @@
 
 /* How the shown page reaches the canvas. The program writes `top` (the row
  * where the shown page starts) and then `flips` (one more each time); the
- * page copies that page and then sets `presented` to the flip it copied, and
- * holds `copying` at 1 while it reads the pages. */
+ * page copies that page and then sets `presented` to the flip it copied. */
 struct WEB_DISPLAY {
     int32_t flips;
     int32_t top;
     int32_t presented;
-    int32_t copying;
     int32_t frames; /* pages copied to the canvas, counted by the page */
 };
 
 /* Input from the page: `written` counts events put in by the page, `read`
- * those taken by the program; an event is in slot count % WEB_RING_SIZE.
- * With threads, the input thread sleeps on `wakes`, which the page bumps
- * after each event and the program when it stops the thread: a bump between
- * the thread's look at the ring and its sleep makes the sleep return at once. */
+ * those taken by the program; an event is in slot count % WEB_RING_SIZE. */
 #define WEB_RING_SIZE 64
 enum { WEB_POINTER = 1, WEB_KEY_DOWN = 2, WEB_KEY_UP = 3 };
 struct WEB_EVENT {
@@ -54,7 +44,6 @@ struct WEB_EVENT {
 struct WEB_INPUT {
     int32_t written;
     int32_t read;
-    int32_t wakes;
     struct WEB_EVENT events[WEB_RING_SIZE];
 };
 
@@ -64,20 +53,15 @@ extern GFX_DRIVER gfx_web;
 extern KEYBOARD_DRIVER keyboard_web;
 extern MOUSE_DRIVER mouse_web;
 
+/* The input ring and the keyboard and mouse drivers (winput.c). */
 /* Hands Allegro the ring's events from count `read` up to `written`, in the
  * order the page wrote them, and gives their slots back to the page; returns
- * `written`. Called by the build's own way of taking input (wthreads.c,
- * wasync.c). */
+ * `written`. Called by wasync.c as the page hands events over. */
 int32_t _web_handle_events(int32_t read, int32_t written);
-void _web_handle_key(int index, int down);
-void _web_handle_pointer(int x, int y, int buttons);
-/* Tells the page where the keys' table, the display and the input ring are. */
+/* Tells the page where the keys' table and the input ring are. */
 void _web_attach_input(void);
 
-/* What each build does its own way (wthreads.c, wasync.c). */
-/* Called by the system driver's init and exit: input begins to flow, and stops. */
-int _web_start_input(void);
-void _web_stop_input(void);
+/* The program's way of waiting (wasync.c). */
 /* Called by a flip once it has published flip number `flip` in `display`:
  * returns once the page has copied it, or after `ms` milliseconds (the page's
  * animation frames stop while its tab is hidden), and no copy is under way. */

@@ -1,14 +1,12 @@
-/* The browser build without threads: what the drivers do where the page
- * cannot have shared memory (no SharedArrayBuffer, a page that cannot be
- * cross-origin isolated). The program runs on the page's own thread, and its
+/* How the browser's drivers wait and take input: the program runs without
+ * threads, on the page's own thread, in any page of any browser, and its
  * frame loop stays a loop: each flip puts the program to sleep (Asyncify
  * unwinds its stack and hands the thread back to the browser) until the
  * page's next animation frame has copied the page, then the program takes the
  * timer's ticks that came meanwhile and goes on. The page hands over its
  * input events as they come (web_take_input).
- * Allegro's locks have nothing to guard. Built into Allegro by CMakeLists.txt
- * when WEB_THREADS is off; the game's link lists web_sleep_until_shown among
- * Asyncify's imports (web/Web.cmake).
+ * Allegro's locks have nothing to guard. The game's link lists
+ * web_sleep_until_shown among Asyncify's imports (web/Web.cmake).
  */
 #include <emscripten.h>
 
@@ -68,12 +66,6 @@ static void tick_timer(void) {
 EMSCRIPTEN_KEEPALIVE void web_take_input(void) {
     _web_handle_events(_web_input.read, __atomic_load_n(&_web_input.written, __ATOMIC_ACQUIRE));
 }
-
-int _web_start_input(void) {
-    return 0;
-}
-
-void _web_stop_input(void) {}
 
 /* The page copies a page only while the program sleeps, so no copy is ever
  * under way when this returns. */

@@ -1,5 +1,5 @@
 /* The browser's keyboard and mouse drivers for Allegro 4. The page sends
- * pointer and key events through the input ring (wsystem.c); here they go to
+ * pointer and key events through the input ring, kept here; they go to
  * Allegro's own handling, so that key[], mouse_x/y/b, mouse_callback and
  * keyboard_lowlevel_callback behave as with the X11 drivers. Touch and pen
  * taps come as pointer events with the left button, so a tap is a click.
@@ -45,7 +45,7 @@ void _web_attach_input(void) {
     MAIN_THREAD_EM_ASM({ Module.kandrelInput(HEAPU8.buffer, $0, $1); }, &_web_input, WEB_RING_SIZE);
 }
 
-void _web_handle_key(int index, int down) {
+static void handle_key(int index, int down) {
     if (index < 0 || index >= KEY_COUNT || !keyboard_driver)
         return;
     if (down)
@@ -56,13 +56,37 @@ void _web_handle_key(int index, int down) {
 
 static int range_x1, range_y1, range_x2 = 559, range_y2 = 479;
 
-void _web_handle_pointer(int x, int y, int buttons) {
+static void handle_pointer(int x, int y, int buttons) {
     if (!mouse_driver)
         return;
     _mouse_x = CLAMP(range_x1, x, range_x2);
     _mouse_y = CLAMP(range_y1, y, range_y2);
     _mouse_b = buttons;
     _handle_mouse_input();
+}
+
+struct WEB_INPUT _web_input;
+
+/* Hands one event from the page to Allegro's keyboard or mouse code. */
+static void handle_event(const struct WEB_EVENT* e) {
+    switch (e->type) {
+    case WEB_POINTER:
+        handle_pointer(e->a, e->b, e->c);
+        break;
+    case WEB_KEY_DOWN:
+    case WEB_KEY_UP:
+        handle_key(e->a, e->type == WEB_KEY_DOWN);
+        break;
+    }
+}
+
+int32_t _web_handle_events(int32_t read, int32_t written) {
+    while (read != written) {
+        handle_event(&_web_input.events[(uint32_t)read % WEB_RING_SIZE]);
+        read++;
+    }
+    __atomic_store_n(&_web_input.read, read, __ATOMIC_RELEASE);
+    return read;
 }
 
 static int keyboard_init(void) {

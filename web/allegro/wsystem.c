@@ -1,8 +1,6 @@
 /* The browser's system driver for Allegro 4: the program's connection to the
- * page, in both builds of the game. How the page's mouse and key events reach
- * Allegro's own mouse and keyboard code, the timer and the library's locks
- * differ between the build with threads (wthreads.c) and the one without
- * (wasync.c); files are Allegro's generic Unix code.
+ * page. The timer and the library's locks come from wasync.c, the input ring
+ * from winput.c; files are Allegro's generic Unix code.
  */
 #include <emscripten.h>
 #include <emscripten/threading.h>
@@ -15,42 +13,14 @@
 #include "allegro/internal/aintern.h"
 #include "allegro/platform/aintunix.h"
 
-struct WEB_INPUT _web_input;
-
-/* Hands one event from the page to Allegro's keyboard or mouse code. */
-static void handle_event(const struct WEB_EVENT* e) {
-    switch (e->type) {
-    case WEB_POINTER:
-        _web_handle_pointer(e->a, e->b, e->c);
-        break;
-    case WEB_KEY_DOWN:
-    case WEB_KEY_UP:
-        _web_handle_key(e->a, e->type == WEB_KEY_DOWN);
-        break;
-    }
-}
-
-int32_t _web_handle_events(int32_t read, int32_t written) {
-    while (read != written) {
-        handle_event(&_web_input.events[(uint32_t)read % WEB_RING_SIZE]);
-        read++;
-    }
-    __atomic_store_n(&_web_input.read, read, __ATOMIC_RELEASE);
-    return read;
-}
-
 static int web_init(void) {
     memset(&_web_input, 0, sizeof _web_input);
     _web_attach_input();
-    if (_web_start_input() != 0)
-        return -1;
     os_type = OSTYPE_UNIX;
     return 0;
 }
 
-static void web_exit(void) {
-    _web_stop_input();
-}
+static void web_exit(void) {}
 
 static void web_get_executable_name(char* output, int size) {
     do_uconvert("kandrel", U_ASCII, output, U_CURRENT, size);
