@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Every shell script of ours (scripts/ and tests/) answers --help and -h with
-# its usage and status 0, and refuses an option it does not know with an
-# error and status 2; one that needs arguments prints its usage without them.
+# Every shell script of ours (scripts/ and tests/, but not the sourced files
+# in lib/ folders) answers --help and -h with its usage and status 0, and
+# refuses an option it does not know with an error and status 2; one that needs arguments prints its usage without them.
 # None of that may start any work: the tools a build or a test would run
 # first (cmake, apt-get, dpkg-query, wine, ...) are replaced by stand-ins that
 # note their name, and the test fails if any was run.
@@ -23,7 +23,7 @@ for tool in cmake ctest make apt-get apt-config dpkg-query dpkg-deb dpkg-buildfl
 done
 
 # Every script, so that a new one is covered as soon as it is added.
-mapfile -t scripts < <(find scripts tests -name '*.sh' -not -path 'scripts/lib/*' | sort)
+mapfile -t scripts < <(find scripts tests -name '*.sh' -not -path '*/lib/*' | sort)
 # Those that need arguments, with the number they need.
 declare -A needs=([scripts/allegro-source.sh]=1 [tests/game/install_test.sh]=1
     [tests/game/no_display_test.sh]=1 [tests/windows/installer.sh]=4

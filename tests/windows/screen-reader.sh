@@ -25,7 +25,7 @@ engine_reply=$3
 wine=${KANDREL_WINE:-wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 tmp=$(mktemp -d)
-. "$(dirname "$0")/wine-session.sh"
+. "$(dirname "$0")/lib/wine-session.sh"
 stop() {
     wine_session_stop
     [ -z "${KANDREL_KEEP:-}" ] || cp "$tmp/client.out" "$KANDREL_KEEP"

@@ -36,7 +36,7 @@ reader_client=$2
 engine_reply=$3
 window_tests=$4
 tmp=$(mktemp -d)
-. tests/windows/wine-session.sh
+. tests/windows/lib/wine-session.sh
 stop() {
     [ ! -d "$tmp/wine" ] || wine_session_stop
     rm -rf "$tmp"
