@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every shell script of ours (scripts/ and tests/, but not the sourced files
 # in lib/ folders) answers --help and -h with its usage and status 0, and
-# refuses an option it does not know with an error and status 2; one that needs arguments prints its usage without them.
+# refuses an option it does not know with an error and status 2; one that
+# needs arguments prints its usage without them.
 # None of that may start any work: the tools a build or a test would run
 # first (cmake, apt-get, dpkg-query, wine, ...) are replaced by stand-ins that
 # note their name, and the test fails if any was run.
