@@ -51,13 +51,13 @@ function startChromium(profile) {
     }
   });
   // A question to a document that a reload tears down may never be answered:
-  // after 10 s it fails, and the caller may ask again.
-  const send = (method, params = {}, sessionId) => new Promise((resolve, reject) => {
+  // after `ms` it fails, and the caller may ask again.
+  const send = (method, params = {}, sessionId, ms = 10000) => new Promise((resolve, reject) => {
     const asked = ++id;
     const timer = setTimeout(() => {
       waiting.delete(asked);
-      reject(new Error(`${method}: no answer in 10 s`));
-    }, 10000);
+      reject(new Error(`${method}: no answer in ${ms} ms`));
+    }, ms);
     waiting.set(asked, {
       resolve: result => { clearTimeout(timer); resolve(result); },
       reject: error => { clearTimeout(timer); reject(error); },
@@ -133,11 +133,13 @@ async function visits(address, counts, framed) {
   // The game's own document: the page's, or its frame's.
   const game = () => framed ? [...cdp.targets].find(([, kind]) => kind === 'iframe')?.[0] : page;
   const embedding = framed ? await startEmbedding(address) : null;
+  // Asked often and briefly: a question that went to the document before a
+  // reload would otherwise hold the figure until its 10 s ran out.
   const gameRuns = async () => {
     const end = Date.now() + 30000;
     while (Date.now() < end) {
       const { result } = await cdp.send('Runtime.evaluate', {
-        expression: 'typeof shown !== "undefined" && shown.copied > 2' }, game())
+        expression: 'typeof shown !== "undefined" && shown.copied > 2' }, game(), 250)
         .catch(() => ({}));
       if (result?.value === true)
         return;
