@@ -36,6 +36,13 @@ stop_wine() {
     wineserver -k 2>/dev/null || true
     wineserver -w
 }
+# Waits until the prefix's server ends by itself, which it does once its last
+# program has: the uninstaller's copy of itself, which the first process
+# leaves running, has then done its work. Ending the server instead could end
+# that copy half-way (seen under Wine 10 on a loaded machine).
+wait_wine() {
+    timeout 120 wineserver -w || fail "Wine still ran two minutes after the uninstaller began"
+}
 
 echo "=== a fresh Wine prefix for the installer"
 rm -rf "$WINEPREFIX"
@@ -131,7 +138,7 @@ start=$SECONDS
 # The uninstaller runs from a copy of itself and the first process returns at
 # once: the server's end is the uninstaller's end.
 quiet_wine "$home_dir/uninstall.exe" /S
-stop_wine
+wait_wine
 check_removed "$home_dir"
 [ ! -e "$home_dir" ] || fail "the folder $home_dir is left"
 echo "--- uninstall: $((SECONDS - start)) s"
@@ -148,7 +155,7 @@ files="LICENSE.txt README.txt THIRD-PARTY.txt kandrel.exe notes.txt uninstall.ex
 # As Windows runs it: the command line from the entry.
 uninstall=$(entry_value QuietUninstallString)
 eval "quiet_wine $(sed 's/\\/\\\\/g' <<<"$uninstall")"
-stop_wine
+wait_wine
 check_removed "$games_dir"
 [ "$(ls "$games_dir")" = notes.txt ] ||
     fail "the player's file went, or more stayed: $(ls "$games_dir")"
