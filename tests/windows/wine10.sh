@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows game under Debian 13's Wine 10, in a Debian 13 root
-# (scripts/lib/debian-root.sh, made once and reused): the real-window tests,
-# the game heard through MSAA and the flat UI Automation API
+# (scripts/lib/debian-root.sh, made once and reused; on Debian 13 itself, where
+# it stands): the real-window tests, the game heard through MSAA and the flat
+# UI Automation API
 # (tests/windows/screen-reader.sh), and what Wine 8 cannot show: a UI
 # Automation client (CUIAutomation, tests/windows/LiveRegionClient.cpp, built
 # there with Debian 13's MinGW) gets a LiveRegionChanged event with red's disc
@@ -24,10 +25,13 @@ cd "$(dirname "$0")/../.."
 read_options "$@"
 read_at_least 4 "$@"
 . scripts/lib/common.sh
-if [ "${KANDREL_IN_DEBIAN_ROOT:-}" != 13 ]; then
+# On Debian 13 itself (a machine of that release, or the Debian 13 root in
+# which the whole test command runs) the checks run where they stand: a root
+# cannot be made inside a root.
+if [ "$(. /etc/os-release && echo "${VERSION_ID:-}")" != 13 ]; then
     . scripts/lib/debian-root.sh
     root=$(debian_root 13)
-    in_debian_root "$root" "$PWD" env KANDREL_IN_DEBIAN_ROOT=13 tests/windows/wine10.sh "$@"
+    in_debian_root "$root" "$PWD" tests/windows/wine10.sh "$@"
     exit
 fi
 
