@@ -81,9 +81,16 @@ debian_root() {
     # machine has neither.
     "$(dirname "${BASH_SOURCE[0]}")/../install-deps.sh" mmdebstrap bubblewrap >&2 || return 1
     mkdir -p "$kandrel_roots"
+    # The authorities that this machine trusts beyond Debian's own, as Debian
+    # keeps them (a network that inspects TLS has one of its own): the root
+    # trusts them too, as a new machine on this network would, or npm and git
+    # could reach nothing there. A change to them makes the root anew.
+    local local_cas=/usr/local/share/ca-certificates cas
+    cas=$(find "$local_cas" -name '*.crt' -type f -exec cat {} + 2>/dev/null | sha256sum)
     (
         flock 9
-        if [ -f "$dir/.made" ] && [ -z "$(find "$dir/.made" -mtime +6)" ]; then
+        if [ -f "$dir/.made" ] && [ -z "$(find "$dir/.made" -mtime +6)" ] &&
+            [ "$(cat "$dir/.local-cas" 2>/dev/null)" = "$cas" ]; then
             exit 0
         fi
         mirror=$(debian_mirror main)
@@ -97,11 +104,15 @@ debian_root() {
         rm -rf "$dir.new"
         local sources=("deb $mirror $codename main" "deb $mirror $codename-updates main")
         [ -z "$security" ] || sources+=("deb $security $codename-security main")
-        mmdebstrap --quiet --variant=apt --include=git,ca-certificates,sudo,procps \
+        local hooks=()
+        [ ! -d "$local_cas" ] || hooks=(--customize-hook="copy-in $local_cas /usr/local/share"
+            --customize-hook='chroot "$1" update-ca-certificates --fresh >/dev/null 2>&1')
+        mmdebstrap --quiet --variant=apt --include=git,ca-certificates,sudo,procps "${hooks[@]}" \
             "$codename" "$dir.new" "${sources[@]}" >&2 ||
             { echo "debian-root: mmdebstrap could not make the root" >&2; exit 1; }
         rm -rf "$dir" "$dir.apt-archives" # the old root's packages, superseded
         mv "$dir.new" "$dir"
+        echo "$cas" >"$dir/.local-cas"
         date -u +%FT%TZ >"$dir/.made"
         echo "--- the Debian $release root: $((SECONDS - start)) s" >&2
     ) 9>"$dir.lock" || return 1
