@@ -40,22 +40,10 @@ void DesktopFailure(const char* line) {
     std::fprintf(stderr, "%s\n", line);
 }
 
-// The library shuts down here, before main returns, and the page hears that
-// the game has ended, with the status that main returns, and offers a new
-// game (Module.kandrelEnded, web/page.js). Emscripten's own onExit does not
-// come in every version when a main that slept between frames returns (it
-// does in 3.1.6, not in 3.1.69).
-void DesktopEnd(int status) {
+// The library shuts down here, before main returns; the page then offers a
+// new game.
+void DesktopEnd(int) {
     allegro_exit();
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
-    EM_ASM(
-        {
-            if (Module.kandrelEnded)
-                Module.kandrelEnded($0);
-        },
-        status);
-#pragma clang diagnostic pop
 }
 
 // The line goes into the page's live region (Module.kandrelSay,

@@ -245,17 +245,7 @@ async function fetchProgram() {
   return { main, compiled };
 }
 
-const running = { started: false, ended: false };
-
-// The game has ended: by Esc (status 0), or at a start that failed.
-function ended(status) {
-  if (running.ended)
-    return;
-  running.ended = true;
-  shown.display = null;
-  if (status === 0)
-    say(['The game has ended.'], 'Play again', startAgain);
-}
+const running = { started: false };
 
 function startProgram({ main, compiled }) {
   Module.instantiateWasm = (imports, receive) => {
@@ -286,10 +276,11 @@ var Module = {
     if (text.startsWith('kandrel:'))
       say([text], 'Try again', startAgain);
   },
-  // The program says that it has ended itself (DesktopEnd); onExit comes too
-  // with some Emscriptens, and the page hears of the end once.
-  kandrelEnded: ended,
-  onExit: ended,
+  onExit: status => {
+    shown.display = null;
+    if (status === 0)
+      say(['The game has ended.'], 'Play again', startAgain);
+  },
   onAbort: what => {
     if (!running.started)
       return failedToStart(what);

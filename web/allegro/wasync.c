@@ -18,15 +18,17 @@
  * to its canvas) or `ms` milliseconds have passed. The game's main returns
  * only after such a sleep, when nobody is there any more to take its status:
  * the first sleep arranges that its return ends the program as a return from
- * main does, so that the page hears of it (onExit). The body is JavaScript,
- * which clang-format does not know. */
+ * main does, so that the page hears of it (onExit). Emscripten's function for
+ * that is exitJS in newer versions (Debian 13's 3.1.69) and exit in older ones
+ * (Debian 12's 3.1.6). The body is JavaScript, which clang-format does not
+ * know. */
 // clang-format off
 EM_JS(void, web_sleep_until_shown, (double ms), {
     if (!Asyncify.asyncPromiseHandlers)
         Asyncify.asyncPromiseHandlers = {
             resolve: function(status) {
                 try {
-                    exit(status);
+                    (typeof exitJS === 'function' ? exitJS : exit)(status);
                 } catch (e) {
                     if (!(e instanceof ExitStatus) && e !== 'unwind')
                         throw e;
