@@ -26,8 +26,8 @@
 #     (tests/windows/screen-reader.sh), then the installer in a fresh prefix
 #     (tests/windows/installer.sh).
 #  6. Under Debian 13's Wine 10, in a Debian 13 root (scripts/lib/debian-root.sh,
-#     tests/windows/wine10.sh; on Debian 13, where it stands): the real-window tests again, and the game heard
-#     by a UI Automation client.
+#     tests/windows/wine10.sh; on Debian 13, where it stands): the real-window
+#     tests again, and the game heard by a UI Automation client.
 #
 # The same sources give the same zip and installer, byte for byte, in any
 # folder and at any time (scripts/reproducible.sh checks it): the linker and

@@ -2,14 +2,14 @@
 # The Windows game under Debian 13's Wine 10, in a Debian 13 root
 # (scripts/lib/debian-root.sh, made once and reused; on Debian 13 itself, where
 # it stands): the real-window tests, the game heard through MSAA and the flat
-# UI Automation API
-# (tests/windows/screen-reader.sh), and what Wine 8 cannot show: a UI
-# Automation client (CUIAutomation, tests/windows/LiveRegionClient.cpp, built
-# there with Debian 13's MinGW) gets a LiveRegionChanged event with red's disc
-# and then one with the computer's reply, UiaHasServerSideProvider is 1 for the
-# game's window, and the game's standard error (Wine's trace of UI Automation)
-# shows UiaRaiseNotificationEvent (a stub in Wine 10 that prints its text)
-# called with the line, and at Esc the provider given back and disconnected.
+# UI Automation API (tests/windows/screen-reader.sh), and what Wine 8 cannot
+# show: a UI Automation client (CUIAutomation,
+# tests/windows/LiveRegionClient.cpp, built there with Debian 13's MinGW) gets
+# a LiveRegionChanged event with red's disc and then one with the computer's
+# reply, UiaHasServerSideProvider is 1 for the game's window, and the game's
+# standard error (Wine's trace of UI Automation) shows UiaRaiseNotificationEvent
+# (a stub in Wine 10 that prints its text) called with the line, and at Esc the
+# provider given back and disconnected.
 # Usage: tests/windows/wine10.sh KANDREL_EXE READER_CLIENT ENGINE_REPLY WINDOW_TESTS
 #   KANDREL_EXE    the game, kandrel.exe
 #   READER_CLIENT  reader_client.exe (tests/windows/ReaderClient.cpp)
