@@ -74,14 +74,10 @@ async function cacheFiles(cache, names) {
 // worker stays, and the browser tries again on a later visit. A worker that
 // comes after another (a new build) fetches the program too.
 self.addEventListener('install', event => {
-  event.waitUntil((async () => {
-    const update = registration.active !== null;
-    const names = Object.keys(BUILD.files).filter(name => !ON_DEMAND.includes(name) &&
-                                                          (update || !PROGRAM.includes(name)));
-    const bodies = await Promise.all(names.map(fetchChecked));
-    const cache = await caches.open(CACHE);
-    await Promise.all(names.map((name, i) => cache.put(address(name), new Response(bodies[i]))));
-  })());
+  const update = registration.active !== null;
+  const names = Object.keys(BUILD.files).filter(name => !ON_DEMAND.includes(name) &&
+                                                        (update || !PROGRAM.includes(name)));
+  event.waitUntil(caches.open(CACHE).then(cache => cacheFiles(cache, names)));
 });
 
 // page.js asks for the program to be kept once it plays.
