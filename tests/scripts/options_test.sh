@@ -2,7 +2,8 @@
 # Every shell script of ours (scripts/ and tests/, but not the sourced files
 # in lib/ folders) answers --help and -h with its usage and status 0, and
 # refuses an option it does not know with an error and status 2; one that
-# needs arguments prints its usage without them.
+# needs arguments prints its usage without them, and one that takes a value
+# refuses a value it does not know (scripts/test.sh --only NOSUCHSTAGE).
 # None of that may start any work: the tools a build or a test would run
 # first (cmake, apt-get, dpkg-query, wine, ...) are replaced by stand-ins that
 # note their name, and the test fails if any was run.
@@ -23,8 +24,19 @@ for tool in cmake ctest make apt-get apt-config dpkg-query dpkg-deb dpkg-buildfl
     chmod +x "$work/bin/$tool"
 done
 
-# Every script, so that a new one is covered as soon as it is added.
-mapfile -t scripts < <(find scripts tests -name '*.sh' -not -path '*/lib/*' | sort)
+# Every script of ours, so that a new one is covered as soon as it is added:
+# the files git tracks or would track, never ones it ignores (the browser
+# packages that npm puts in tests/web/node_modules bring scripts of their own,
+# which download browsers). Without git (an unpacked source archive), every
+# script outside node_modules.
+list_scripts() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files --cached --others --exclude-standard -- 'scripts/*.sh' 'tests/*.sh'
+    else
+        find scripts tests -name node_modules -prune -o -name '*.sh' -print
+    fi | grep -v '/lib/' | sort -u
+}
+mapfile -t scripts < <(list_scripts)
 # Those that need arguments, with the number they need.
 declare -A needs=([scripts/allegro-source.sh]=1 [tests/game/install_test.sh]=1
     [tests/game/no_display_test.sh]=1 [tests/windows/installer.sh]=4
@@ -73,5 +85,15 @@ END
         check "$script" 2 "Usage: .*$script"
     fi
 done
+# Arguments that a script refuses by their value, before it starts anything:
+# a stage that does not exist must not end in success with nothing run.
+while IFS='|' read -r script arguments status want; do
+    read -ra args <<<"$arguments"
+    check "$script" "$status" "$want" "${args[@]}"
+done <<END
+scripts/test.sh|--only NOSUCHSTAGE|2|test.sh: --only takes one of: plain asan
+scripts/test.sh|--only|2|test.sh: --only takes one of: plain asan
+scripts/test.sh|extra-word|2|Usage: scripts/test.sh
+END
 [ "$failed" -eq 0 ] || exit 1
 echo "${#scripts[@]} scripts answer --help and -h and refuse an unknown option ($checked runs)"
