@@ -14,6 +14,10 @@ read_options "$@"
 build=${BUILD_DIR:-build}
 # The checking tools; /usr/bin/python3 because python3-debian belongs to Debian's Python.
 scripts/install-deps.sh lintian devscripts appstream man-db python3-debian
+. tests/package/lib/checks.sh
+
+echo "=== the checks themselves"
+tests/package/checks_test.sh
 
 echo "=== package"
 scripts/package.sh
@@ -39,19 +43,6 @@ Priority optional
 END
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# Computed from the program by dpkg-shlibdeps: the Allegro runtime with a
-# version, and ATK with the AT-SPI bridge that a screen reader hears it through.
-# Each library is asked for by the name of the package that holds it here,
-# which differs between releases (Debian 13's carry "t64": liballegro4.4t64).
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-for soname in liballeg.so.4.4 libc.so.6 libatk-1.0.so.0 libatk-bridge-2.0.so.0; do
-    library=$(dpkg-query -S "*/$multiarch/$soname" 2>/dev/null | sed -n '1s/:.*//p')
-    if [ -z "$library" ]; then
-        fail "no installed package holds $soname"
-    elif [[ $depends != *"$library (>= "* ]]; then
-        fail "Depends has no $library ($soname): it does not come from the program's libraries"
-    fi
-done
 suggests=$(dpkg-deb -f "$deb" Suggests)
 [ "$suggests" = orca ] || fail "Suggests is '$suggests', expected 'orca'"
 
@@ -76,6 +67,12 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 
+# Depends is what the unpacked program needs: the Allegro runtime, ATK with the
+# AT-SPI bridge that a screen reader hears it through, GLib, libX11 and the
+# C++ runtime, each by the name of the package that holds it here, which
+# differs between releases (Debian 13's carry "t64": liballegro4.4t64).
+check_depends "$depends" "$root/usr/games/kandrel" || fail "Depends"
+
 # The menu entry: valid, starting the program in usr/games, with an icon in every size.
 entry=$root/usr/share/applications/$id.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects $id.desktop"
@@ -92,17 +89,7 @@ for size in 48 64 128; do
 done
 
 # AppStream: the file alone, then the tree, which also finds the desktop entry by the id.
-# AppStream 1.0 (Debian 13) wants a homepage, and Kandrel has no web address
-# to name: that one warning is made a note, which AppStream 0.16 (Debian 12),
-# knowing no such tag, would refuse.
-overrides=()
-if dpkg --compare-versions "$(dpkg-query -W -f='${Version}' appstream)" ge 1.0; then
-    overrides+=(--override=url-homepage-missing=info)
-fi
-appstreamcli validate --no-net "${overrides[@]}" "$root/usr/share/metainfo/$id.metainfo.xml" ||
-    fail "appstreamcli rejects the metadata"
-appstreamcli validate-tree --no-net "${overrides[@]}" "$root" ||
-    fail "appstreamcli rejects the installed tree"
+check_metainfo "$root" "$id" || fail "AppStream"
 
 # The manual page renders without a warning, as lintian renders it.
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
@@ -139,8 +126,9 @@ grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.x
 # /usr/bin/ls has none either); AArch64's BTI/PAC note ("Branch Protection")
 # is never on amd64. Where dpkg-buildflags turns on its branch feature
 # (Debian 13: -fcf-protection on amd64), the compiler's work is seen in the
-# code instead: main, like every function that may be called indirectly,
-# begins at an endbr64 landing pad.
+# code instead: main and every other global function of the game's own
+# objects begin at an endbr64 landing pad (in the build's program, which
+# still has its symbols; the package's is that program stripped).
 # (Debian 12's hardening-check has no Branch Protection check.)
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 skip=(--nocfprotection)
@@ -150,9 +138,9 @@ fi
 hardening-check "${skip[@]}" "$root/usr/games/kandrel" || fail "hardening-check"
 features=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --query-features hardening)
 if [ "$arch" = amd64 ] && grep -A1 -x 'Feature: branch' <<<"$features" | grep -qx 'Enabled: yes'; then
-    entry=$(objdump -d build-deb/game/kandrel | grep -A1 '^[0-9a-f]* <main>:$' || true)
-    grep -q endbr64 <<<"$entry" ||
-        fail "dpkg-buildflags turns on branch protection, but main does not begin with endbr64"
+    mapfile -t objects < <(find build-deb -path '*.dir/*' -name '*.o' | sort)
+    check_landing_pads build-deb/game/kandrel "${objects[@]}" ||
+        fail "dpkg-buildflags turns on branch protection, but the program lacks its landing pads"
 fi
 
 lint=$(lintian --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true)

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The package's own checks (tests/package/lib/checks.sh) on small fixtures,
+# each good one passed and each broken one refused with the reason named:
+# - Depends against a program linked to libX11 and the C++ runtime: the one
+#   dpkg-shlibdeps computes, however spaced, passes; one written by hand with
+#   "t64 | plain" alternatives, one without a library's package and one
+#   without a version do not;
+# - endbr64 at the start of the game's functions: built with
+#   -fcf-protection it passes; without it, or with it in only some of the
+#   objects (main's or another function's), it does not, although the C
+#   library's start code may carry endbr64 either way;
+# - AppStream: the game's metadata with its desktop entry passes; metadata
+#   without a summary, or a tree without the desktop entry, does not.
+# Usage: tests/package/checks_test.sh
+# Leaves nothing behind. tests/package/check.sh runs it before it makes the package.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. scripts/lib/options.sh
+read_options "$@"
+. tests/package/lib/checks.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+checked=0
+
+# Runs the check "${@:3}" and wants it to pass ($1 = pass) or to fail with a
+# line that holds the text $2.
+expect() {
+    local want=$1 text=$2 status=0
+    shift 2
+    checked=$((checked + 1))
+    "$@" >"$work/said" 2>&1 || status=$?
+    if [ "$want" = pass ] && [ "$status" -ne 0 ]; then
+        echo "FAIL: $1 refuses ${CASE}; it said:" >&2
+        sed 's/^/    /' "$work/said" >&2
+        failed=1
+    elif [ "$want" = fail ] && { [ "$status" -eq 0 ] || ! grep -qF -- "$text" "$work/said"; }; then
+        echo "FAIL: $1 passes ${CASE} (status $status, no line with '$text'); it said:" >&2
+        sed 's/^/    /' "$work/said" >&2
+        failed=1
+    fi
+}
+
+# Depends. The fixture uses a symbol of each library, so that every one is NEEDED.
+cat >"$work/program.cpp" <<'END'
+#include <X11/Xlib.h>
+#include <cmath>
+#include <string>
+int main(int argc, char **argv) {
+    std::string name(argv[0]);
+    Display *display = XOpenDisplay(nullptr);
+    return static_cast<int>(std::sqrt(name.size() + argc)) + (display != nullptr);
+}
+END
+g++ -O2 "$work/program.cpp" -o "$work/program" -Wl,--no-as-needed -lX11 -lm
+computed=$(mkdir -p "$work/debian" && touch "$work/debian/control" &&
+    cd "$work" && dpkg-shlibdeps -O program 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+# want @ the text of its failure @ a sed -E program that makes it from the computed Depends
+while IFS=@ read -r want text edit; do
+    depends=$(sed -E "$edit" <<<"$computed")
+    CASE="Depends: $depends"
+    expect "$want" "$text" check_depends "$depends" "$work/program"
+done <<'END'
+pass@@
+pass@@s/ \(/(/g; s/, /,/g; s/^/ /
+fail@offers alternatives@s/([a-z0-9.+-]+)( \([^)]*\))?/\1t64\2 | \1\2/g
+fail@Depends has no libstdc++6@s/(, )?libstdc\+\+6[^,]*//
+fail@Depends has no libx11-6@s/(, )?libx11-6[^,]*//
+fail@Depends asks for libc6 with no version@s/libc6 \([^)]*\)/libc6/
+fail@which holds none of the program's libraries@s/$/, libglib2.0-0 (>= 2.49.3)/
+END
+
+# endbr64: main and a second function of the game, each from an object of its own.
+printf 'int helper(int);\nint main(int argc, char **) { return helper(argc); }\n' >"$work/main.cpp"
+printf 'int helper(int x) { return x * 3; }\n' >"$work/helper.cpp"
+for protection in full none; do
+    for part in main helper; do
+        g++ -O2 -fcf-protection=$protection -c "$work/$part.cpp" -o "$work/$part-$protection.o"
+    done
+done
+# want @ the text of its failure @ the protection main's object and helper's were built with
+while IFS=@ read -r want text main helper; do
+    objects=("$work/main-$main.o" "$work/helper-$helper.o")
+    g++ "${objects[@]}" -o "$work/pads"
+    CASE="a program whose main was built with -fcf-protection=$main and helper with =$helper"
+    expect "$want" "$text" check_landing_pads "$work/pads" "${objects[@]}"
+done <<'END'
+pass@@full@full
+fail@2 of the game's 2 functions do not begin with endbr64: helper(int), main@none@none
+fail@1 of the game's 2 functions do not begin with endbr64: main@none@full
+fail@1 of the game's 2 functions do not begin with endbr64: helper(int)@full@none
+END
+
+# AppStream: a tree as the package installs it, from the game's own files.
+id=org.kandrel.Kandrel
+# want @ the text of its failure @ what is changed in the tree
+while IFS=@ read -r want text change; do
+    root=$work/tree
+    rm -rf "$root"
+    mkdir -p "$root/usr/share/metainfo" "$root/usr/share/applications"
+    cp "packaging/$id.metainfo.xml" "$root/usr/share/metainfo/"
+    cp game/kandrel.desktop "$root/usr/share/applications/$id.desktop"
+    case $change in
+    "no summary") sed -i '/<summary>/d' "$root/usr/share/metainfo/$id.metainfo.xml" ;;
+    "no desktop entry") rm "$root/usr/share/applications/$id.desktop" ;;
+    esac
+    CASE="the metadata with ${change:-nothing changed}"
+    expect "$want" "$text" check_metainfo "$root" "$id"
+done <<'END'
+pass@@
+fail@appstreamcli rejects the metadata@no summary
+fail@appstreamcli rejects the installed tree@no desktop entry
+END
+
+[ "$failed" -eq 0 ] || exit 1
+echo "the package's checks pass each good fixture and refuse each broken one ($checked cases)"
