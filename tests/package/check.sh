@@ -71,7 +71,7 @@ dpkg-deb -x "$deb" "$root"
 # AT-SPI bridge that a screen reader hears it through, GLib, libX11 and the
 # C++ runtime, each by the name of the package that holds it here, which
 # differs between releases (Debian 13's carry "t64": liballegro4.4t64).
-check_depends "$depends" "$root/usr/games/kandrel" || fail "Depends"
+check_depends "$depends" "$root/usr/games/kandrel" || fail "Depends is not what the program needs"
 
 # The menu entry: valid, starting the program in usr/games, with an icon in every size.
 entry=$root/usr/share/applications/$id.desktop
@@ -89,7 +89,7 @@ for size in 48 64 128; do
 done
 
 # AppStream: the file alone, then the tree, which also finds the desktop entry by the id.
-check_metainfo "$root" "$id" || fail "AppStream"
+check_metainfo "$root" "$id" || fail "AppStream rejects the metadata or the tree"
 
 # The manual page renders without a warning, as lintian renders it.
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \

@@ -23,8 +23,12 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 checked=0
 
-# Runs the check "${@:3}" and wants it to pass ($1 = pass) or to fail with a
-# line that holds the text $2.
+# Runs the check "${@:3}" and wants it to pass ($1 = pass), or to fail ($1 =
+# fail) with a line that starts "FAIL: $2".
+# Whether the check said a line that starts with $1.
+said() {
+    awk -v want="$1" 'index($0, want) == 1 { found = 1 } END { exit !found }' "$work/said"
+}
 expect() {
     local want=$1 text=$2 status=0
     shift 2
@@ -34,8 +38,8 @@ expect() {
         echo "FAIL: $1 refuses ${CASE}; it said:" >&2
         sed 's/^/    /' "$work/said" >&2
         failed=1
-    elif [ "$want" = fail ] && { [ "$status" -eq 0 ] || ! grep -qF -- "$text" "$work/said"; }; then
-        echo "FAIL: $1 passes ${CASE} (status $status, no line with '$text'); it said:" >&2
+    elif [ "$want" = fail ] && { [ "$status" -eq 0 ] || ! said "FAIL: $text"; }; then
+        echo "FAIL: $1 passes ${CASE} (status $status, no line starting 'FAIL: $text'); it said:" >&2
         sed 's/^/    /' "$work/said" >&2
         failed=1
     fi
@@ -63,11 +67,11 @@ while IFS=@ read -r want text edit; do
 done <<'END'
 pass@@
 pass@@s/ \(/(/g; s/, /,/g; s/^/ /
-fail@offers alternatives@s/([a-z0-9.+-]+)( \([^)]*\))?/\1t64\2 | \1\2/g
+fail@Depends offers alternatives@s/([a-z0-9.+-]+)( \([^)]*\))?/\1t64\2 | \1\2/g
 fail@Depends has no libstdc++6@s/(, )?libstdc\+\+6[^,]*//
 fail@Depends has no libx11-6@s/(, )?libx11-6[^,]*//
 fail@Depends asks for libc6 with no version@s/libc6 \([^)]*\)/libc6/
-fail@which holds none of the program's libraries@s/$/, libglib2.0-0 (>= 2.49.3)/
+fail@Depends names libglib2.0-0, which holds none@s/$/, libglib2.0-0 (>= 2.49.3)/
 END
 
 # endbr64: main and a second function of the game, each from an object of its own.
