@@ -137,7 +137,8 @@ if [ "$arch" != arm64 ] && grep -q nobranchprotection "$(command -v hardening-ch
 fi
 hardening-check "${skip[@]}" "$root/usr/games/kandrel" || fail "hardening-check"
 features=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --query-features hardening)
-if [ "$arch" = amd64 ] && grep -A1 -x 'Feature: branch' <<<"$features" | grep -qx 'Enabled: yes'; then
+branch=$(grep -A1 -x 'Feature: branch' <<<"$features" | sed -n 's/^Enabled: //p' || true)
+if [ "$arch" = amd64 ] && [ "$branch" = yes ]; then
     mapfile -t objects < <(find build-deb -path '*.dir/*' -name '*.o' | sort)
     check_landing_pads build-deb/game/kandrel "${objects[@]}" ||
         fail "dpkg-buildflags turns on branch protection, but the program lacks its landing pads"
@@ -150,7 +151,8 @@ lint=$(lintian --display-info "$deb" 2>&1 | grep -v 'running with root privilege
 echo "=== the unpacked program on Xvfb"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target package_window_test
-KANDREL_PROGRAM=$root/usr/games/kandrel "$build"/tests/package/package_window_test || fail "the unpacked game"
+KANDREL_PROGRAM=$root/usr/games/kandrel "$build"/tests/package/package_window_test ||
+    fail "the unpacked game"
 
 [ "$failed" -eq 0 ] || exit 1
 echo "the package $deb passes its checks"
