@@ -71,7 +71,8 @@ dpkg-deb -x "$deb" "$root"
 # AT-SPI bridge that a screen reader hears it through, GLib, libX11 and the
 # C++ runtime, each by the name of the package that holds it here, which
 # differs between releases (Debian 13's carry "t64": liballegro4.4t64).
-check_depends "$depends" "$root/usr/games/kandrel" || fail "Depends is not what the program needs"
+check_depends "$depends" "$(program_needs "$root/usr/games/kandrel")" ||
+    fail "Depends is not what the program needs"
 
 # The menu entry: valid, starting the program in usr/games, with an icon in every size.
 entry=$root/usr/share/applications/$id.desktop

@@ -61,10 +61,11 @@ g++ -O2 "$work/program.cpp" -o "$work/program" -Wl,--no-as-needed -lX11 -lm
 computed=$(mkdir -p "$work/debian" && touch "$work/debian/control" &&
     cd "$work" && dpkg-shlibdeps -O program 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 # want @ the text of its failure @ a sed -E program that makes it from the computed Depends
+needs=$(program_needs "$work/program")
 while IFS=@ read -r want text edit; do
     depends=$(sed -E "$edit" <<<"$computed")
     CASE="Depends: $depends"
-    expect "$want" "$text" check_depends "$depends" "$work/program"
+    expect "$want" "$text" check_depends "$depends" "$needs"
 done <<'END'
 pass@@
 pass@@s/ \(/(/g; s/, /,/g; s/^/ /

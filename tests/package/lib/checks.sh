@@ -5,28 +5,40 @@
 # on a good package, just like one that works. Sourced; each check prints a
 # "FAIL: ..." line for every problem and returns 1 if there was one.
 
-# Depends ($1) must be what the program ($2) needs to start: for every library
-# its ELF header names (NEEDED), the package that holds that library here, on
-# its own and not as one of alternatives ("libfoo-t64 | libfoo" lets apt pick
-# a package this program was never linked against), at the lowest version
-# that dpkg-shlibdeps computes from the symbols the program uses; and nothing
-# else. The field is read as dpkg reads a relation field (python3-debian),
-# so the order and spacing of its items do not matter.
-check_depends() {
-    local depends=$1 program work computed multiarch soname package needed=()
-    program=$(realpath "$2")
+# What the program $1 needs, as check_depends reads it: the Depends that
+# dpkg-shlibdeps computes from the symbols it uses, on the first line; then,
+# for every library its ELF header names (NEEDED), "soname=package", the
+# package that holds that library here (none: not installed).
+program_needs() {
+    local program work multiarch sonames owners soname
+    program=$(realpath "$1")
     work=$(mktemp -d)
     # dpkg-shlibdeps wants to be run where a source package's debian/control is.
     mkdir "$work/debian"
     : >"$work/debian/control"
-    computed=$(cd "$work" && dpkg-shlibdeps -O "$program" 2>/dev/null |
-        sed -n 's/^shlibs:Depends=//p') || true
+    (cd "$work" && dpkg-shlibdeps -O "$program" 2>/dev/null | sed -n 's/^shlibs:Depends=//p') ||
+        true
     rm -rf "$work"
     multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-    while read -r soname; do
-        package=$(dpkg-query -S "*/$multiarch/$soname" 2>/dev/null | sed -n '1s/:.*//p') || true
-        needed+=("$soname=$package")
-    done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+    mapfile -t sonames < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+    # One query for all: each one reads every installed package's file list.
+    owners=$(dpkg-query -S "${sonames[@]/#/*/$multiarch/}" 2>/dev/null || true)
+    for soname in "${sonames[@]}"; do
+        echo "$soname=$(sed -n "s|^\([^:,]*\)[^ ]*: .*/$soname\$|\1|p" <<<"$owners" | head -n 1)"
+    done
+}
+
+# Depends ($1) must be what the program needs ($2, from program_needs): for
+# every library it links, the package that holds that library here, on its
+# own and not as one of alternatives ("libfoo-t64 | libfoo" lets apt pick a
+# package this program was never linked against), at the lowest version that
+# dpkg-shlibdeps computes from the symbols the program uses; and nothing
+# else. The field is read as dpkg reads a relation field (python3-debian),
+# so the order and spacing of its items do not matter.
+check_depends() {
+    local depends=$1 computed needed
+    computed=$(head -n 1 <<<"$2")
+    mapfile -t needed < <(tail -n +2 <<<"$2")
     /usr/bin/python3 - "$depends" "$computed" "${needed[@]}" <<'END'
 import sys
 from debian.deb822 import PkgRelation
