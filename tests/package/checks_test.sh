@@ -38,9 +38,9 @@ expect() {
         echo "FAIL: $1 refuses ${CASE}; it said:" >&2
         sed 's/^/    /' "$work/said" >&2
         failed=1
-    elif [ "$want" = fail ] && { [ "$status" -eq 0 ] || ! said "FAIL: $text"; }
-    then
-        echo "FAIL: $1 passes ${CASE} (status $status, no line starting 'FAIL: $text'); it said:" >&2
+    elif [ "$want" = fail ] && { [ "$status" -eq 0 ] || ! said "FAIL: $text"; }; then
+        echo "FAIL: $1 passes ${CASE} (status $status, no line starting" \
+            "'FAIL: $text'); it said:" >&2
         sed 's/^/    /' "$work/said" >&2
         failed=1
     fi

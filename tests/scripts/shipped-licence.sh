@@ -30,7 +30,8 @@ if [ ! -f "$folder/THIRD-PARTY.txt" ]; then
     fail "$folder has no THIRD-PARTY.txt"
 else
     for word in "$@"; do
-        grep -qF "$word" "$folder/THIRD-PARTY.txt" || fail "$folder/THIRD-PARTY.txt does not name $word"
+        grep -qF "$word" "$folder/THIRD-PARTY.txt" ||
+            fail "$folder/THIRD-PARTY.txt does not name $word"
     done
 fi
 [ "$failed" -eq 0 ] || exit 1
