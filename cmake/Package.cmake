@@ -44,10 +44,12 @@ add_custom_target(package_data ALL DEPENDS ${generated})
 
 install(FILES ${PROJECT_SOURCE_DIR}/game/kandrel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${KANDREL_APP_ID}.desktop)
-install(FILES ${packaging}/${KANDREL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${packaging}/${KANDREL_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${staged}/kandrel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # GNUInstallDirs would name the folder after the project, Kandrel; Debian wants the package name.
-install(FILES ${packaging}/copyright ${staged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kandrel)
+install(FILES ${packaging}/copyright ${staged}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kandrel)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kandrel)
@@ -67,8 +69,8 @@ The computer answers at once after a six-ply search that runs in the
 background while sparks follow the mouse cursor. Space takes back a disc,
 and the next click after a finished game starts a new one.]=])
 # Depends comes from the libraries the program really links (dpkg-shlibdeps):
-# Allegro, and ATK with its AT-SPI bridge for a screen reader. The screen
-# reader itself is the player's choice.
+# Allegro, ATK with its AT-SPI bridge for a screen reader, GLib, libX11 and
+# the C++ runtime. The screen reader itself is the player's choice.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS orca)
 set(CPACK_STRIP_FILES ON)

@@ -40,7 +40,8 @@ deb=kandrel_${version}_amd64.deb
 ar_member() {
     local size
     size=$(stat -c %s "$1")
-    printf '%-16s%-12s%-6s%-6s%-8s%-10s`\n' "$(basename "$1")" "$SOURCE_DATE_EPOCH" 0 0 100644 "$size"
+    printf '%-16s%-12s%-6s%-6s%-8s%-10s`\n' \
+        "$(basename "$1")" "$SOURCE_DATE_EPOCH" 0 0 100644 "$size"
     cat "$1"
     [ $((size % 2)) -eq 0 ] || printf '\n'
 }
