@@ -60,9 +60,13 @@ END
 g++ -O2 "$work/program.cpp" -o "$work/program" -Wl,--no-as-needed -lX11 -lm
 computed=$(mkdir -p "$work/debian" && touch "$work/debian/control" &&
     cd "$work" && dpkg-shlibdeps -O program 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
-# want @ the text of its failure @ a sed -E program that makes it from the computed Depends
+# want @ the text of its failure @ a sed -E program that makes it from the
+# computed Depends (X11 stands for libX11's package)
 needs=$(program_needs "$work/program")
+# The package that holds libX11 here, whatever a release calls it.
+x11=$(sed -n 's/^libX11\.so\.6=//p' <<<"$needs")
 while IFS=@ read -r want text edit; do
+    text=${text//X11/$x11} edit=${edit//X11/$x11}
     depends=$(sed -E "$edit" <<<"$computed")
     CASE="Depends: $depends"
     expect "$want" "$text" check_depends "$depends" "$needs"
@@ -71,7 +75,7 @@ pass@@
 pass@@s/ \(/(/g; s/, /,/g; s/^/ /
 fail@Depends offers alternatives@s/([a-z0-9.+-]+)( \([^)]*\))?/\1t64\2 | \1\2/g
 fail@Depends has no libstdc++6@s/(, )?libstdc\+\+6[^,]*//
-fail@Depends has no libx11-6@s/(, )?libx11-6[^,]*//
+fail@Depends has no X11@s/(, )?X11[^,]*//
 fail@Depends asks for libc6 with no version@s/libc6 \([^)]*\)/libc6/
 fail@Depends names libglib2.0-0, which holds none@s/$/, libglib2.0-0 (>= 2.49.3)/
 END
