@@ -22,13 +22,15 @@
 # tracks (without git: the files outside the build folders). BUILD_DIR picks
 # the build folder whose CTest names count (build); without one, CTest names
 # are not looked for.
-# Usage: tests/scripts/docs_test.sh
+# Usage: tests/scripts/docs_test.sh [FILE...]
+#   FILE...  the Markdown files to read instead of the README and docs/*.md
+#            (tests/scripts/docs_fixtures_test.sh gives it copies)
 # Leaves nothing behind. CTest runs it as scripts.Docs, in its own build folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/lib/options.sh
 read_options "$@"
-exec python3 - <<'END'
+exec python3 - "$@" <<'END'
 import fnmatch
 import glob
 import os
@@ -36,7 +38,7 @@ import re
 import subprocess
 import sys
 
-docs = ["README.md"] + sorted(glob.glob("docs/*.md"))
+docs = sys.argv[1:] or ["README.md"] + sorted(glob.glob("docs/*.md"))
 failures = []
 checked = {"paths": 0, "scripts": set(), "options": 0, "names": 0, "tests": 0,
            "outputs": 0}
@@ -256,9 +258,10 @@ def file_name(word):
 
 
 def test_name(word):
-    """The word as a CTest name (scripts.Docs, game.FrameTest.*), or None."""
+    """The word as a CTest name (scripts.Docs, game.FrameTest.*, a11y.Desks/NoListener.*),
+    or None. After the area, GoogleTest's names start with a capital, unlike extensions."""
     word = word.rstrip(".:!?")
-    if re.fullmatch(r"\w+(\.[\w*]+)+", word) and word.split(".")[0] in test_prefixes:
+    if re.fullmatch(r"\w+(\.[A-Z*][\w*/]*)+", word) and word.split(".")[0] in test_prefixes:
         return word
     return None
 
@@ -332,19 +335,19 @@ for doc in docs:
             words = words_of(command)
             for position, word in enumerate(words):
                 path = path_word(word)
-                if path is not None and in_build_folder(path):
+                if tests is not None and position > 0 and words[position - 1] == "-R" and (
+                        "ctest" in words[:position]):
+                    check_test_name(where, word, regex=True)
+                elif tests is not None and test_name(word):
+                    check_test_name(where, test_name(word))
+                elif path is not None and in_build_folder(path):
                     check_build_output(where, path)
                 elif path is not None:
                     check_path(where, path)
                     if is_script(path):
                         check_command(where, [path] + words[position + 1:])
-                elif tests is not None and position > 0 and words[position - 1] == "-R" and (
-                        "ctest" in words[:position]):
-                    check_test_name(where, word, regex=True)
                 elif file_name(word):
                     check_bare_name(where, file_name(word))
-                elif tests is not None and test_name(word):
-                    check_test_name(where, test_name(word))
     # Links and pictures: relative to the file that holds them.
     for number, line in enumerate(text.split("\n"), 1):
         for target in re.findall(r"\]\(([^)\s]+)\)", line):
