@@ -117,7 +117,8 @@ extensions |= {"exe", "dll", "zip", "deb", "wasm", "so", "a", "o", "gz", "js", "
 code_words = set()
 templates = []
 for name in tracked:
-    if name == "README.md" or name.startswith("docs/"):
+    # The docs, and the docs check's own tests with their wrong names, are no evidence.
+    if name == "README.md" or name.startswith(("docs/", "tests/scripts/docs_")):
         continue
     try:
         with open(name, encoding="utf-8", errors="ignore") as source:
