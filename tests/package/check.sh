@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Debian package and checks it the way a user's machine meets it: its
-# fields and file list, the desktop entry, the AppStream metadata, the manual
-# page, the copyright file and changelog, the program's hardening and lintian.
-# Then unpacks it into a temporary folder (it is never installed here) and
-# plays one move with the unpacked program on a private Xvfb. BUILD_DIR picks
-# the build directory that holds the window test harness (build).
+# fields (Depends against what the program needs) and file list, the desktop
+# entry, the AppStream metadata, the manual page, the copyright file and
+# changelog, the program's hardening and lintian; before that,
+# tests/package/checks_test.sh shows on fixtures that those checks refuse what
+# they name. Then unpacks it into a temporary folder (it is never installed
+# here) and plays one move with the unpacked program on a private Xvfb.
+# BUILD_DIR picks the build directory that holds the window test harness (build).
 # Usage: tests/package/check.sh
 # Leaves the package in dist/ and its build in build-deb/ (scripts/package.sh).
 set -euo pipefail
