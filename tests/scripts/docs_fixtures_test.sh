@@ -36,7 +36,7 @@ while IFS=@ read -r want needs_tests failure paragraph; do
         echo "FAIL: the docs check refuses: $paragraph" >&2
         sed 's/^/    /' "$work/said" >&2
         failed=1
-    elif [ "$want" = fail ] && ! grep -q "^$where[0-9]*: $failure" "$work/said"; then
+    elif [ "$want" = fail ] && ! grep -q "^${where}[0-9]*: $failure" "$work/said"; then
         echo "FAIL: the docs check passes (status $status): $paragraph" >&2
         sed 's/^/    /' "$work/said" >&2
         failed=1
