@@ -84,8 +84,8 @@ END
 printf 'int helper(int);\nint main(int argc, char **) { return helper(argc); }\n' >"$work/main.cpp"
 printf 'int helper(int x) { return x * 3; }\n' >"$work/helper.cpp"
 for protection in full none; do
-    for part in main helper; do
-        g++ -O2 -fcf-protection=$protection -c "$work/$part.cpp" -o "$work/$part-$protection.o"
+    for unit in main helper; do
+        g++ -O2 -fcf-protection=$protection -c "$work/$unit.cpp" -o "$work/$unit-$protection.o"
     done
 done
 # want @ the text of its failure @ the protection main's object and helper's were built with

@@ -15,7 +15,7 @@
 # What the scripts take is read from the scripts themselves. Paths inside the
 # build folders that the scripts leave behind (named in the "Leaves ..." of
 # their --help and ignored by .gitignore: build/, dist/, build-web/, ...)
-# exist only after a build: their last part (dist/SHA256SUMS, with <version>
+# exist only after a build: their last segment (dist/SHA256SUMS, with <version>
 # or * standing for any word) must be a name that the scripts, build files
 # or code use. Paths outside the tree (/usr/games, ~/.cache/...), web
 # addresses and Windows paths are not looked for. The tree is what git
@@ -168,7 +168,7 @@ def check_test_name(where, name, regex=False):
 
 
 def check_build_output(where, path):
-    """A path inside a build folder: its last part must be a name the tree uses."""
+    """A path inside a build folder: its last segment must be a name the tree uses."""
     last = path.rstrip("/").split("/")[-1]
     checked["outputs"] += 1
     if "/" in path.rstrip("/") and not is_used_name(last):
