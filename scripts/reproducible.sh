@@ -72,8 +72,9 @@ if [ "$status" -ne 0 ]; then
 fi
 second=$((SECONDS - start - first))
 
-# Every artifact beside each SHA256SUMS, the lists themselves, and the program in the zip.
-artifacts=(build-windows/zip/kandrel.exe)
+# Every artifact beside each SHA256SUMS, the lists themselves, and the program in the zip
+# (in its one folder, kandrel-<version>/).
+artifacts=(build-windows/zip/kandrel-*/kandrel.exe)
 for sums in dist/SHA256SUMS build-windows/SHA256SUMS build-web/SHA256SUMS; do
     (cd "$(dirname "$sums")" && sha256sum --quiet -c SHA256SUMS) ||
         { echo "reproducible: $sums does not match its files" >&2; exit 1; }

@@ -2,8 +2,9 @@
 # Builds the game for 64-bit Windows on this Debian machine and runs its tests
 # under Wine.
 # Usage: scripts/windows.sh
-# Leaves, in build-windows/, the portable kandrel-win64.zip (kandrel.exe, a
-# README.txt for players and the licences), the per-user installer
+# Leaves, in build-windows/, the portable kandrel-win64.zip (one folder,
+# kandrel-<version>/, with kandrel.exe, a README.txt for players and the
+# licences), the per-user installer
 # kandrel-<version>-setup.exe and SHA256SUMS for both. Everything it makes
 # lives in build-windows/; run again, it reuses the Allegro, GoogleTest and
 # Wine prefix it made before.
@@ -110,8 +111,11 @@ tests/windows/resources.sh "$out/project/game/kandrel.exe"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/project/CMakeCache.txt")
 
 echo "=== the zip"
-stage=$out/zip
-rm -rf "$stage" "$out/kandrel-win64.zip" "$out/SHA256SUMS"
+# Its files lie in one folder, so that unpacking it into a full Downloads
+# folder gives the game a folder of its own.
+top=kandrel-$version
+stage=$out/zip/$top
+rm -rf "$out/zip" "$out/kandrel-win64.zip" "$out/SHA256SUMS"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/kandrel.exe" "$out/project/game/kandrel.exe"
 # Windows' own line ends.
@@ -121,19 +125,27 @@ sed 's/$/\r/' windows/THIRD-PARTY.txt >"$stage/THIRD-PARTY.txt"
 # Each entry's mode, owner and time are written out (an mtree list) rather than
 # taken from the builder's umask, user and clock. TZ: a zip's entry times are
 # in local time.
-(cd "$stage" && TZ=UTC bsdtar --format zip -cf "$out/kandrel-win64.zip" @-) <<END
+(cd "$out/zip" && TZ=UTC bsdtar --format zip -cf "$out/kandrel-win64.zip" @-) <<END
 #mtree
-kandrel.exe type=file mode=0755 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
-README.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
-LICENSE.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
-THIRD-PARTY.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+$top type=dir mode=0755 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+$top/kandrel.exe type=file mode=0755 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+$top/README.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+$top/LICENSE.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
+$top/THIRD-PARTY.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
 END
-# The window tests play the game as it comes out of the zip.
+# The window tests play the game as it comes out of the zip: one folder and
+# nothing beside it.
 rm -rf "$out/unzipped"
 mkdir -p "$out/unzipped"
 (cd "$out/unzipped" && cmake -E tar xf "$out/kandrel-win64.zip")
-tests/scripts/shipped-licence.sh "$out/unzipped" Allegro giftware MinGW-w64 \
+unzipped=$(cd "$out/unzipped" && find . -mindepth 1 | LC_ALL=C sort)
+expected=$(printf './%s\n' "$top" "$top/LICENSE.txt" "$top/README.txt" "$top/THIRD-PARTY.txt" \
+    "$top/kandrel.exe")
+[ "$unzipped" = "$expected" ] ||
+    { printf 'FAIL: the zip holds\n%s\nnot\n%s\n' "$unzipped" "$expected" >&2; exit 1; }
+tests/scripts/shipped-licence.sh "$out/unzipped/$top" Allegro giftware MinGW-w64 \
     "GCC Runtime Library Exception"
+game=$out/unzipped/$top/kandrel.exe
 
 echo "=== the installer"
 start=$SECONDS
@@ -142,12 +154,13 @@ start=$SECONDS
 # own integrity check does not cover it (an installer so stamped installs under
 # Wine, one with a changed byte in its data does not).
 stamp_pe() {
-    local header t=$SOURCE_DATE_EPOCH
+    local header magic bytes t=$SOURCE_DATE_EPOCH
     header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
-    [ "$(dd if="$1" bs=1 skip="$header" count=4 status=none | od -An -c | tr -d ' ')" = 'PE\0\0' ] ||
-        { echo "$1 is not a PE program" >&2; exit 1; }
-    printf "$(printf '\\x%02x' $((t & 255)) $((t >> 8 & 255)) $((t >> 16 & 255)) $((t >> 24 & 255)))" |
-        dd of="$1" bs=1 seek=$((header + 8)) conv=notrunc status=none
+    magic=$(dd if="$1" bs=1 skip="$header" count=4 status=none | od -An -c | tr -d ' ')
+    [ "$magic" = 'PE\0\0' ] || { echo "$1 is not a PE program" >&2; exit 1; }
+    bytes=$(printf '\\x%02x' $((t & 255)) $((t >> 8 & 255)) $((t >> 16 & 255)) \
+        $((t >> 24 & 255)))
+    printf "$bytes" | dd of="$1" bs=1 seek=$((header + 8)) conv=notrunc status=none
 }
 # Writes the installer of version $1 to $2, with the zip's files.
 # The copyright line is the package's, as in kandrel.exe.
@@ -222,14 +235,14 @@ start=$SECONDS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target window_tests engine_reply
 start_wine_for_windows
-KANDREL_GAME_COMMAND="$(command -v wine) $out/unzipped/kandrel.exe" build/tests/window/window_tests \
+KANDREL_GAME_COMMAND="$(command -v wine) $game" build/tests/window/window_tests \
     --gtest_filter='RealWindow.*:KeysOnly.*'
 took "$start" "the window tests under Wine"
 start=$SECONDS
-tests/windows/window-icon.sh "$out/unzipped/kandrel.exe"
+tests/windows/window-icon.sh "$game"
 took "$start" "the window's icon under Wine"
 start=$SECONDS
-tests/windows/screen-reader.sh "$out/unzipped/kandrel.exe" \
+tests/windows/screen-reader.sh "$game" \
     "$out/project/tests/windows/reader_client.exe" build/tests/web/engine_reply
 took "$start" "the game heard by a screen reader under Wine"
 
@@ -238,12 +251,12 @@ start=$SECONDS
 # The same game in an installer of an older version, to install over.
 installer 0.0.1 "$out/tests/kandrel-0.0.1-setup.exe"
 WINEPREFIX=$out/wine-installer tests/windows/installer.sh "$setup" \
-    "$out/tests/kandrel-0.0.1-setup.exe" "$out/unzipped/kandrel.exe" build/tests/window/window_tests
+    "$out/tests/kandrel-0.0.1-setup.exe" "$game" build/tests/window/window_tests
 took "$start" "the installer under Wine"
 
 echo "=== under Debian 13's Wine 10"
 start=$SECONDS
-tests/windows/wine10.sh "$out/unzipped/kandrel.exe" "$out/project/tests/windows/reader_client.exe" \
+tests/windows/wine10.sh "$game" "$out/project/tests/windows/reader_client.exe" \
     build/tests/web/engine_reply build/tests/window/window_tests
 took "$start" "the tests under Wine 10"
 

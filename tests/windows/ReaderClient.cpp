@@ -5,7 +5,8 @@
 //       out-of-context WinEvent hook for name and live-region changes, then
 //       AccessibleObjectFromEvent and get_accName. Prints "listening" once
 //       the hook is set, then "line: TEXT" for each line read, until the
-//       window goes.
+//       window goes. An event raised on a thread other than the window's is
+//       followed by "thread: ..." saying which.
 //   reader_client uia TITLE      reads the window's element through the flat
 //       UI Automation API: prints "name: TEXT" and "live: N" (its LiveSetting).
 //   reader_client provider TITLE prints UiaHasServerSideProvider for the
@@ -49,9 +50,22 @@ std::string Narrow(BSTR text) {
 }
 
 HWND game = nullptr;
+DWORD gameWindowThread = 0;
 
-void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
-                    DWORD) {
+// The game raises its events on the thread that owns its window: its join
+// timer fires there, and its answers to a reader (the provider, the MSAA
+// object) are made, used and given back there. Raised from any other thread,
+// an event races the window's own handling of them.
+void CheckThread(DWORD raisedOn) {
+    if (raisedOn == gameWindowThread)
+        return;
+    std::printf("thread: raised on thread %lu, the window's is %lu\n",
+                static_cast<unsigned long>(raisedOn), static_cast<unsigned long>(gameWindowThread));
+    std::fflush(stdout);
+}
+
+void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
+                    DWORD raisedOn, DWORD) {
     if (window != game || object != OBJID_CLIENT ||
         (event != EVENT_OBJECT_NAMECHANGE && event != EVENT_OBJECT_LIVEREGIONCHANGED))
         return;
@@ -71,6 +85,7 @@ void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG c
     else
         std::printf("line: %s\n", Narrow(name).c_str());
     std::fflush(stdout);
+    CheckThread(raisedOn);
     SysFreeString(name);
     VariantClear(&item);
     accessible->Release();
@@ -78,7 +93,7 @@ void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG c
 
 int Listen() {
     DWORD process = 0;
-    GetWindowThreadProcessId(game, &process);
+    gameWindowThread = GetWindowThreadProcessId(game, &process);
     // Wine 8 gives a hook with WINEVENT_SKIPOWNPROCESS no event: none is set.
     HWINEVENTHOOK hook =
         SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr, Heard,

@@ -6,7 +6,9 @@
 # the result of a line that ends in a red win, a new game, a take-back with
 # Space, and the board read out with B, whole to its last word. Then, through
 # the flat UI Automation API, the window's Name is the latest line and its
-# LiveSetting is not Off.
+# LiveSetting is not Off. Last, B pressed twice quickly is read as one line
+# with the board twice, whole to its last word; every line was read exactly
+# once; and every event came from the thread that owns the game's window.
 # Usage: WINEPREFIX=... tests/windows/screen-reader.sh KANDREL_EXE READER_CLIENT ENGINE_REPLY
 #   KANDREL_EXE    the game, kandrel.exe
 #   READER_CLIENT  reader_client.exe (tests/windows/ReaderClient.cpp)
@@ -52,6 +54,19 @@ xdotool windowfocus --sync "$window"
 read_lines() { sed -n 's/^line: //p' "$tmp/client.out"; }
 mark=0
 pressed=0
+# The number of the line that the last step found in; 0 before the first.
+last_read=0
+# Each line is read once and each is one that a step expects: a step's text is
+# in the line where the step before found its own (lines said close together
+# come as one), or in the line right after. Any other line between them is one
+# read twice, or one that no step expects. $2 is the number of the line found.
+read_once() {
+    local step=$1 at=$2
+    [ "$at" -eq "$last_read" ] || [ "$at" -eq $((last_read + 1)) ] ||
+        fail "the client read $((at - last_read - 1)) line(s) that no step expects before" \
+            "'$step', the first: '$(read_lines | sed -n "$((last_read + 1))p")'"
+    last_read=$at
+}
 # Waits until the client has read a line holding the text $2 (a grep -F
 # pattern), at or after the line that held the last one (lines said close
 # together come as one); fails naming step $1. Prints how long after the key.
@@ -64,6 +79,7 @@ heard() {
         kill -0 "$game" 2>/dev/null || fail "the game ended ($step)"
         sleep 0.01
     done
+    read_once "$step" $((mark + ${found%%:*}))
     mark=$((mark + ${found%%:*} - 1))
     printf '%-28s %4d ms after its key\n' "$step" $((($(date +%s%N) - pressed) / 1000000))
 }
@@ -132,3 +148,33 @@ grep -qxF "name: $board" "$tmp/uia" ||
 grep -qx 'live: [12]' "$tmp/uia" ||
     fail "UI Automation's LiveSetting is not Polite or Assertive: $(cat "$tmp/uia")"
 echo "UI Automation: the Name is the latest line, LiveSetting $(sed -n 's/^live: //p' "$tmp/uia")"
+
+# Two lines said within the join time are read as one, and a long one whole:
+# B twice quickly reads the board twice, to its last word.
+board_twice_quickly() {
+    pressed=$(date +%s%N)
+    xdotool key --window "$window" --delay 20 b b
+    heard "the board twice, B pressed twice quickly" "$board $board"
+    latest=$(read_lines | tail -n 1)
+    [ "$latest" = "$board $board" ] ||
+        fail "B pressed twice quickly was read as '$latest', not the board twice, whole"
+}
+# After the last step, no line comes that no step expects (one read twice
+# comes at once). Waits past the join time first.
+each_line_read_once() {
+    sleep 0.3
+    local count
+    count=$(read_lines | wc -l)
+    [ "$count" -eq "$last_read" ] ||
+        fail "the client read $count lines where the steps expect $last_read"
+    echo "each of the $count lines read once"
+}
+raised_on_the_window_thread() {
+    local other
+    other=$(grep -m 1 '^thread:' "$tmp/client.out") || true
+    [ -z "$other" ] || fail "an event came from a thread other than the game window's (${other})"
+    echo "every event raised on the game window's thread"
+}
+board_twice_quickly
+each_line_read_once
+raised_on_the_window_thread
