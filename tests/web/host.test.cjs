@@ -405,6 +405,121 @@ test('after Esc, Enter or Space on the focused "Play again" starts a new game', 
   }
 });
 
+// A proxy in front of the server on `port` that notes each request's target
+// with its answer's status, and counts the bytes that the server sends back:
+// what a visit costs on the wire, whoever asked (the page, its service worker).
+async function wireCounter(port) {
+  const wire = { bytes: 0, answers: [] };
+  const proxy = net.createServer(client => {
+    const upstream = net.connect(port, '127.0.0.1');
+    const asked = []; // in order: HTTP/1.1 answers a connection's requests in turn
+    client.on('data', data => {
+      const line = /^[A-Z]+ (\S+) HTTP\//.exec(String(data.subarray(0, 4096)));
+      if (line)
+        asked.push(new URL(line[1], 'http://localhost').pathname);
+      upstream.write(data);
+    });
+    upstream.on('data', data => {
+      wire.bytes += data.length;
+      const status = /^HTTP\/1\.1 (\d+)/.exec(String(data.subarray(0, 16)));
+      if (status)
+        wire.answers.push({ name: asked.shift(), status: Number(status[1]) });
+      client.write(data);
+    });
+    const close = () => { client.destroy(); upstream.destroy(); };
+    client.on('end', close).on('error', close);
+    upstream.on('end', close).on('error', close);
+  });
+  await new Promise(resolve => proxy.listen(0, '127.0.0.1', resolve));
+  processes.push({ kill: () => proxy.close() });
+  return { wire, address: `http://localhost:${proxy.address().port}/` };
+}
+
+// The most that a first visit may cost on the wire, headers included: the
+// page's target of 100 KB, counted in KiB as the page's guide gives its figures.
+const FIRST_VISIT_BYTES = 100 * 1024;
+
+test('a first visit costs at most 100 KiB on the wire, the worker\'s own requests counted: ' +
+     'each file once, and none that the game does not need to play', async () => {
+  const needless = ['kandrel-192.png', 'kandrel-512.png', 'LICENSE.txt', 'THIRD-PARTY.txt'];
+  const { address: direct } = await serveMjs();
+  const { wire, address } = await wireCounter(new URL(direct).port);
+  const context = await step('making a context', browser.newContext());
+  const { page } = await visit(context, address);
+  await gameRuns(page);
+  await keptForOffline(page);
+  await sleep(500); // for a late request that must not come
+  // Each file's answers: its body is sent once (200); a check of a copy costs a 304.
+  const sent = {};
+  for (const { name, status } of wire.answers)
+    (sent[name] ||= []).push(status);
+  console.log(`# first visit: ${wire.bytes} bytes on the wire ` +
+              `(${(wire.bytes / 1024).toFixed(1)} KiB), the answers ${JSON.stringify(sent)}`);
+  assert.ok(wire.bytes <= FIRST_VISIT_BYTES, `${wire.bytes} bytes on the wire`);
+  assert.deepEqual(Object.entries(sent).filter(([, got]) => got.filter(s => s === 200).length > 1),
+                   [], 'a file sent twice');
+  assert.deepEqual(needless.filter(name => sent[`/${name}`]), [], 'sent on a first visit');
+  assert.ok(sent['/kandrel.wasm'] && sent['/sw.js'], JSON.stringify(sent));
+  await step('closing the context', context.close());
+});
+
+// A host with a policy of its own: each file of `folder` with headers that
+// a host sets for its own reasons.
+const HOST_HEADERS = {
+  'content-security-policy': "frame-ancestors 'self'",
+  'cross-origin-opener-policy': 'same-origin',
+  'cross-origin-embedder-policy': 'require-corp',
+  'x-content-type-options': 'nosniff',
+};
+async function hostWithAPolicy(folder) {
+  const types = { html: 'text/html; charset=utf-8', js: 'text/javascript; charset=utf-8',
+                  wasm: 'application/wasm', svg: 'image/svg+xml', png: 'image/png',
+                  webmanifest: 'application/manifest+json', txt: 'text/plain; charset=utf-8' };
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
+    let body;
+    try {
+      body = fs.readFileSync(path.join(folder, path.basename(name)));
+    } catch {
+      return response.writeHead(404).end();
+    }
+    response.writeHead(200, { ...HOST_HEADERS, 'Cache-Control': 'no-cache',
+                              'Content-Type': types[name.split('.').pop()] }).end(body);
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  processes.push({ kill: () => server.close() });
+  return `http://localhost:${server.address().port}/`;
+}
+
+test('the worker\'s answers keep the host\'s own headers: its policy, its isolation',
+  async () => {
+  const folder = copyOfSite();
+  const address = await hostWithAPolicy(folder);
+  const context = await step('making a context', browser.newContext());
+  const { page } = await visit(context, address);
+  await gameRuns(page);
+  await keptForOffline(page);
+  const reloaded = await step('reloading, with the worker', page.reload(), 30);
+  assert.ok(reloaded.fromServiceWorker(), 'the worker answers the reload');
+  await gameRuns(page);
+  const headers = await step('reading the page\'s headers', page.evaluate(async names => {
+    const seen = {};
+    for (const name of names) {
+      const response = await fetch(name);
+      seen[name] = Object.fromEntries(response.headers);
+    }
+    return seen;
+  }, pageFiles(folder)));
+  headers['(the page)'] = await reloaded.allHeaders();
+  for (const [name, got] of Object.entries(headers))
+    for (const [header, value] of Object.entries(HOST_HEADERS))
+      assert.equal(got[header], value, `${name}: ${header}`);
+  assert.equal(await page.evaluate(() => self.crossOriginIsolated), true,
+               'the page, isolated by its headers');
+  await playsOneMove(page);
+  await step('closing the context', context.close());
+});
+
 // --- web/serve.mjs ---
 
 // Sends `request` as it is on a connection of its own, which the server
