@@ -104,11 +104,19 @@ async function openGame(context, address = host) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error));
+  const printed = [];
+  page.on('console', message => printed.push(`${message.type()}: ${message.text()}`));
   await page.goto(address);
   await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
   page.errors = errors;
+  page.printed = printed;
   return page;
 }
+
+// What the page and the program printed that tells of a fault. A page
+// without threads has none to start: its computer thinks between frames by
+// design, and nothing says otherwise.
+const complaints = page => page.printed.filter(line => /^error|kandrel|thread/.test(line));
 
 // Where game pixel (x, y) is on the page, in CSS pixels.
 async function at(page, x, y) {
@@ -139,10 +147,7 @@ function added(before, after) {
 
 test('the page loads, fetching each file once, and draws the empty board', async () => {
   const context = await browser.newContext();
-  // What the page and the program print: a page without threads has none to
-  // start, and says nothing of it.
-  const printed = [];
-  context.on('console', message => printed.push(`${message.type()}: ${message.text()}`));
+
   // Each file once from the server (the page runs the program's script from
   // a copy it keeps: a blob: address).
   const fetched = {};
@@ -164,8 +169,6 @@ test('the page loads, fetching each file once, and draws the empty board', async
   assert.deepEqual(await pixel(page, 80, 200), [255, 255, 255]);
   assert.deepEqual(await pixel(page, 120, 300), [0, 0, 0]);
   assert.deepEqual(page.errors, []);
-  assert.deepEqual(printed.filter(line => /^error|kandrel|thread/.test(line)), [],
-                   'the console');
   await context.close();
 });
 
@@ -254,6 +257,7 @@ test('red wins by mouse clicks; every reply is the engine\'s; the next click sta
     const times = await redWins(page);
     console.log('# replies, click to blue disc on the canvas:', JSON.stringify(times));
     assert.deepEqual(page.errors, []);
+    assert.deepEqual(complaints(page), [], 'the console');
     await context.close();
   });
 
@@ -452,8 +456,8 @@ test('the live region keeps the newest lines: more than 30 said, the latest is t
       await page.keyboard.press(key);
       await page.waitForFunction(words => window.region.textContent.includes(words), words,
                                  { timeout: 10000 })
-        .catch(async () => assert.fail(`after ${key} the region lacks "${words}": ` +
-                                       `"${await said()}"`));
+        .catch(async () => assert.fail(`after ${key} the region lacks "${words}"; it ends ` +
+                                       `"...${(await said()).slice(-120)}"`));
     };
     const first = 'Red in column 4, row 1.';
     await hear('Digit4', first);
@@ -524,6 +528,7 @@ test('with no service worker, on a plain host, the same game plays', async () =>
   await takesBack(page);
   // The computer thinks between frames here, as it should: no message says otherwise.
   assert.equal(await page.locator('#message').isHidden(), true);
+  assert.deepEqual(complaints(page), [], 'the console');
   await endsAndStartsAgain(page);
   assert.deepEqual(page.errors, []);
   await context.close();
