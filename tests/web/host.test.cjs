@@ -18,6 +18,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { chromium } = require('playwright-core');
 const serveTools = require('./serve.cjs');
+const { wireCounter } = require('./wire.cjs');
 const { readBoard, W, CELL } = require('./canvas.cjs');
 
 const site = process.env.KANDREL_SITE;
@@ -405,36 +406,6 @@ test('after Esc, Enter or Space on the focused "Play again" starts a new game', 
   }
 });
 
-// A proxy in front of the server on `port` that notes each request's target
-// with its answer's status, and counts the bytes that the server sends back:
-// what a visit costs on the wire, whoever asked (the page, its service worker).
-async function wireCounter(port) {
-  const wire = { bytes: 0, answers: [] };
-  const proxy = net.createServer(client => {
-    const upstream = net.connect(port, '127.0.0.1');
-    const asked = []; // in order: HTTP/1.1 answers a connection's requests in turn
-    client.on('data', data => {
-      const line = /^[A-Z]+ (\S+) HTTP\//.exec(String(data.subarray(0, 4096)));
-      if (line)
-        asked.push(new URL(line[1], 'http://localhost').pathname);
-      upstream.write(data);
-    });
-    upstream.on('data', data => {
-      wire.bytes += data.length;
-      const status = /^HTTP\/1\.1 (\d+)/.exec(String(data.subarray(0, 16)));
-      if (status)
-        wire.answers.push({ name: asked.shift(), status: Number(status[1]) });
-      client.write(data);
-    });
-    const close = () => { client.destroy(); upstream.destroy(); };
-    client.on('end', close).on('error', close);
-    upstream.on('end', close).on('error', close);
-  });
-  await new Promise(resolve => proxy.listen(0, '127.0.0.1', resolve));
-  processes.push({ kill: () => proxy.close() });
-  return { wire, address: `http://localhost:${proxy.address().port}/` };
-}
-
 // The most that a first visit may cost on the wire, headers included: the
 // page's target of 100 KB, counted in KiB as the page's guide gives its figures.
 const FIRST_VISIT_BYTES = 100 * 1024;
@@ -443,7 +414,8 @@ test('a first visit costs at most 100 KiB on the wire, the worker\'s own request
      'each file once, and none that the game does not need to play', async () => {
   const needless = ['kandrel-192.png', 'kandrel-512.png', 'LICENSE.txt', 'THIRD-PARTY.txt'];
   const { address: direct } = await serveMjs();
-  const { wire, address } = await wireCounter(new URL(direct).port);
+  const { wire, proxy, address } = await wireCounter(new URL(direct).port);
+  processes.push({ kill: () => proxy.close() });
   const context = await step('making a context', browser.newContext());
   const { page } = await visit(context, address);
   await gameRuns(page);
