@@ -565,8 +565,13 @@ test('a failure while the program starts ends in words, not a black box', async 
       await message.waitFor({ timeout: 10000 })
         .catch(() => assert.fail(`${script} ends in no words: the message stays hidden`));
       assert.equal(await message.locator('p').textContent(), `Kandrel cannot start: ${reason}`);
-      // Mended on the host, the game starts with "Try again".
-      fs.copyFileSync(path.join(site, 'kandrel.js'), path.join(folder, 'kandrel.js'));
+      // Mended on the host, the game starts with "Try again". The mended file
+      // is dated later by whole seconds: the static server compares them, and
+      // would answer the browser's check of its broken copy with "not modified".
+      const mended = path.join(folder, 'kandrel.js');
+      fs.copyFileSync(path.join(site, 'kandrel.js'), mended);
+      const later = fs.statSync(mended).mtimeMs / 1000 + 2;
+      fs.utimesSync(mended, later, later);
       await Promise.all([page.waitForEvent('load', { timeout: 5000 }),
                          page.getByRole('button', { name: 'Try again' }).click()])
         .catch(() => assert.fail(`${script}: "Try again" loads no page`));
