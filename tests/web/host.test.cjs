@@ -599,9 +599,9 @@ test('serve.mjs sends compressed copies that decode to the files, and 304s', asy
   }
 });
 
-// A folder with the site in `site/` and files beside it, one of them where
-// the issue's path would lead: a server that decodes a name after checking it
-// would send them.
+// A folder with the site in `site/` and files beside it, where encoded paths
+// out of the site lead (`main/README.md` as beside a worktree): a server that
+// decodes a name after checking it would send them.
 function siteWithNeighbours() {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-outside-'));
   folders.push(root);
