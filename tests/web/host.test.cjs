@@ -9,7 +9,7 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync, spawnSync } = require('node:child_process');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
@@ -700,10 +700,10 @@ test('serve.mjs takes --isolated before the port, or with no port', async () => 
     assert.equal(answer.headers[header], value, `FOLDER --isolated 0: ${header}`);
   // Without a port it takes the usual one, 8080, which another server on
   // this machine may hold: then it says so, naming that port.
-  const usual = spawnSync(process.execPath, [path.join(web, 'serve.mjs'), site, '--isolated'],
-                          { timeout: 2000, encoding: 'utf8' });
-  const said = usual.stdout + usual.stderr;
-  assert.match(said, /http:\/\/localhost:8080\/|EADDRINUSE.*:8080/, `FOLDER --isolated: ${said}`);
+  const said = await serveTools.startServer(process.execPath,
+                                            [path.join(web, 'serve.mjs'), site, '--isolated'])
+    .then(usual => { usual.process.kill(); return usual.address; }, error => error.message);
+  assert.match(said, /^http:\/\/localhost:8080\/$|EADDRINUSE.*:8080/, `FOLDER --isolated: ${said}`);
 });
 
 test('serve.mjs tags a file by its bytes: changed, it is sent again; the same bytes get 304',
