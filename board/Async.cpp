@@ -61,6 +61,11 @@ void Kandrel::DoAsync(Kandrel* game) {
         ReleaseThread(thread);
         thread = nullptr;
     }
+    // A build without threads thinks between frames by design: nothing to try, nothing to tell.
+    if (!ThreadsBuiltIn()) {
+        DoMoveAsync(game);
+        return;
+    }
     thread = StartThread(DoMoveAsync, game);
     if (thread == nullptr) {
         ThinkWithoutAThread(game);

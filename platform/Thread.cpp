@@ -58,6 +58,14 @@ const char* ThreadStartFailure() {
     return std::strerror(lastStartError);
 }
 
+bool ThreadsBuiltIn() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false; // the page's one thread, which the game hands back at each frame
+#else
+    return true;
+#endif
+}
+
 void WaitThread(ThreadHandle handle) {
     if (handle == nullptr || handle->joined) {
         return;

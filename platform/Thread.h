@@ -12,6 +12,9 @@ ThreadHandle StartThread(ThreadProc proc, void* arg);
 // system's words (e.g. "Resource temporarily unavailable"). Threads are started
 // from one thread only (in the game, the main thread), which asks this too.
 const char* ThreadStartFailure();
+// Whether this build of the game has threads at all. The browser's has none:
+// there the computer thinks between frames by design, which is no failure.
+bool ThreadsBuiltIn();
 // Returns when the thread has ended; no time-out. Waiting twice is harmless.
 // A handle is waited for and released by one thread only (in the game, the main thread).
 void WaitThread(ThreadHandle handle);

@@ -80,6 +80,10 @@ const char* ThreadStartFailure() {
     return n > 0 ? text : "the system gave no reason";
 }
 
+bool ThreadsBuiltIn() {
+    return true;
+}
+
 void WaitThread(ThreadHandle handle) {
     if (handle == nullptr) {
         return;

@@ -14,8 +14,10 @@ import { createHash } from 'node:crypto';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join } from 'node:path';
 
-const [folder, port = '8080', flag] = process.argv.slice(2);
-const isolated = flag === '--isolated';
+// The flag may come anywhere: `FOLDER --isolated` serves on the usual port.
+const args = process.argv.slice(2);
+const isolated = args.includes('--isolated');
+const [folder, port = '8080'] = args.filter(arg => arg !== '--isolated');
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
@@ -56,8 +58,10 @@ function accepted(request) {
 
 // A file's bytes and ETag, read again only when the file has changed.
 const files = new Map();
-async function load(path) {
+async function load(path, notBefore = 0) {
   const { mtimeMs, size } = await stat(path);
+  if (mtimeMs < notBefore)
+    throw new Error(`${path} is older than its file`);
   const known = files.get(path);
   if (known && known.mtimeMs === mtimeMs && known.size === size)
     return known;
@@ -68,19 +72,24 @@ async function load(path) {
   return file;
 }
 
-// The best copy of `name` for this request: its bytes, ETag and coding.
+// The best copy of `name` for this request: its bytes, ETag and coding. A
+// compressed copy older than its file is left from an earlier build of it.
+// Older by whole seconds: brotli gives its copy the file's own time, in
+// seconds.
 async function chooseCopy(name, request) {
+  const file = await load(join(folder, name));
+  const second = Math.floor(file.mtimeMs / 1000) * 1000;
   const allowed = accepted(request);
   for (const [coding, suffix] of encodings) {
     if (!allowed.has(coding))
       continue;
     try {
-      return { ...(await load(join(folder, name + suffix))), coding };
+      return { ...(await load(join(folder, name + suffix), second)), coding };
     } catch {
-      // no such copy: try the next one
+      // no such copy, or a stale one: try the next one
     }
   }
-  return { ...(await load(join(folder, name))), coding: null };
+  return { ...file, coding: null };
 }
 
 function answer(response, status, text, headers = {}) {
@@ -111,7 +120,9 @@ async function serve(request, response) {
     headers['Cross-Origin-Opener-Policy'] = 'same-origin';
     headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
   }
-  const tags = String(request.headers['if-none-match'] || '').split(',').map(t => t.trim());
+  // If-None-Match compares weakly: W/"x" names the same copy as "x".
+  const tags = String(request.headers['if-none-match'] || '').split(',')
+    .map(tag => tag.trim().replace(/^W\//, ''));
   if (tags.includes(copy.etag) || tags.includes('*'))
     return response.writeHead(304, headers).end();
   headers['Content-Length'] = copy.body.length;

@@ -32,11 +32,29 @@ function hex(buffer) {
   return Array.from(new Uint8Array(buffer), b => b.toString(16).padStart(2, '0')).join('');
 }
 
-// One file as this build has it. A copy in the browser's HTTP cache serves
-// when its checksum is this build's, without asking the host (the page has
-// just fetched most of them); else the file is fetched afresh from the host,
-// once. index.html is asked for by the folder's address first, as the
-// visitor's browser asked for the page, so that its copy serves too.
+// What the host said of the body as it sent it, which no longer holds for the
+// decoded bytes that the worker keeps.
+const OF_THE_WIRE = ['content-encoding', 'content-length', 'transfer-encoding', 'connection',
+                     'keep-alive'];
+
+// The host's headers for a file, as its answers from the cache carry them: a
+// host's Content-Security-Policy, its frame-ancestors, its isolation headers
+// hold for the page whether the host or the worker answers. The type is the
+// build's own, whatever a host calls its wasm.
+function headersOf(response, name) {
+  const headers = new Headers(response.headers);
+  for (const header of OF_THE_WIRE)
+    headers.delete(header);
+  headers.set('Content-Type', TYPES[name.split('.').pop()] || 'application/octet-stream');
+  return headers;
+}
+
+// One file as this build has it, as an answer to keep. A copy in the
+// browser's HTTP cache serves when its checksum is this build's, without
+// asking the host (the page has just fetched most of them); else the file is
+// fetched afresh from the host, once. index.html is asked for by the folder's
+// address first, as the visitor's browser asked for the page, so that its
+// copy serves too.
 async function fetchChecked(name) {
   const addresses = name === 'index.html' ? [registration.scope, name] : [name];
   for (const mode of ['force-cache', 'reload']) {
@@ -46,7 +64,7 @@ async function fetchChecked(name) {
         continue;
       const body = await response.arrayBuffer();
       if (hex(await crypto.subtle.digest('SHA-256', body)) === BUILD.files[name])
-        return body;
+        return new Response(body, { headers: headersOf(response, name) });
     }
   }
   throw new Error(`${name} is not the file of build ${BUILD.version} on the host`);
@@ -66,8 +84,8 @@ async function cacheFiles(cache, names) {
   for (const name of names)
     if (!await cache.match(address(name)))
       missing.push(name);
-  const bodies = await Promise.all(missing.map(fetchChecked));
-  await Promise.all(missing.map((name, i) => cache.put(address(name), new Response(bodies[i]))));
+  const answers = await Promise.all(missing.map(fetchChecked));
+  await Promise.all(missing.map((name, i) => cache.put(address(name), answers[i])));
 }
 
 // A half-fetched build never goes into the cache: the install fails, the old
@@ -112,12 +130,11 @@ function fileOf(url) {
 async function respond(request, name) {
   const cache = await caches.open(CACHE);
   const cached = await cache.match(address(name));
-  const body = cached ? await cached.arrayBuffer() : await fetchChecked(name);
-  if (!cached)
-    await cache.put(address(name), new Response(body.slice(0)));
-  return new Response(body, {
-    headers: { 'Content-Type': TYPES[name.split('.').pop()] || 'application/octet-stream' },
-  });
+  if (cached)
+    return cached;
+  const answer = await fetchChecked(name);
+  await cache.put(address(name), answer.clone());
+  return answer;
 }
 
 self.addEventListener('fetch', event => {

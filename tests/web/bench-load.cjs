@@ -1,9 +1,10 @@
-// Measures what the page costs to load through web/serve.mjs, as Chromium
-// counts it (CDP's encodedDataLength, the bytes that came over the
-// connection, headers included): a first visit with an empty cache, then a
-// reload. Counts the requests of the page, its workers and its service worker;
-// what the service worker answers from its cache is listed apart, as it never
-// reaches the network. Run by hand after scripts/web.sh has built the page:
+// Measures what the page costs to load through web/serve.mjs: a first visit
+// with an empty cache, then a reload. The figure is what the server sent, as
+// a proxy in front of it counts it (headers included), whoever asked: the
+// page, its frame, its service worker. Beside it, each request of theirs as
+// Chromium saw it (CDP's encodedDataLength); what the browser's cache or the
+// service worker answered is listed apart, as it never reached the network.
+// Run by hand after scripts/web.sh has built the page:
 //   node tests/web/bench-load.cjs [build-web]
 // It drives Debian's Chromium over its DevTools pipe, without playwright.
 'use strict';
@@ -12,7 +13,8 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { serveSite, startCounter } = require('./serve.cjs');
+const { serveSite } = require('./serve.cjs');
+const { wireCounter } = require('./wire.cjs');
 
 const site = path.resolve(process.argv[2] || 'build-web');
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
@@ -72,7 +74,8 @@ function startChromium(profile) {
 async function startEmbedding(game) {
   const server = http.createServer((request, response) => {
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(
-      `<!DOCTYPE html><title>A blog</title><iframe src="${game}" width="700" height="560"></iframe>`);
+      `<!DOCTYPE html><title>A blog</title><iframe src="${game}" width="700" height="560">` +
+      '</iframe>');
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
   return { server, address: `http://127.0.0.1:${server.address().port}/` };
@@ -80,7 +83,7 @@ async function startEmbedding(game) {
 
 // A first visit and a reload in a browser of its own, with an empty profile:
 // of the page itself, or of a page that shows it in a frame.
-async function visits(address, counts, framed) {
+async function visits(address, wire, framed) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-bench-'));
   const cdp = startChromium(profile);
   const requests = new Map(); // by session and request id
@@ -112,9 +115,11 @@ async function visits(address, counts, framed) {
         cdp.targets.get(sessionId) !== 'again')
       requests.set(key, { url: params.request.url, kind: cdp.targets.get(sessionId) });
     else if (method === 'Network.responseReceived' && requests.has(key))
-      Object.assign(requests.get(key), { status: params.response.status,
-                                         cached: params.response.fromServiceWorker ? 'service worker'
-                                           : params.response.fromDiskCache ? 'disk cache' : '' });
+      Object.assign(requests.get(key), {
+        status: params.response.status,
+        cached: params.response.fromServiceWorker ? 'service worker'
+          : params.response.fromDiskCache ? 'disk cache' : '',
+      });
     else if (method === 'Network.loadingFinished' && requests.has(key))
       requests.get(key).bytes = params.encodedDataLength;
     else if (method === 'Network.loadingFailed' && requests.has(key))
@@ -163,10 +168,11 @@ async function visits(address, counts, framed) {
     }
   };
   // Loads the page as `how` says, waits for the game and for the service
-  // worker's own fetches, and prints what came over the network.
+  // worker's own fetches, and prints what came over the wire, file by file,
+  // and how many requests the browser's cache or the service worker answered.
   const measure = async (what, how) => {
     requests.clear();
-    counts.bytes = counts.answers = 0;
+    wire.clear();
     const started = Date.now();
     await how();
     await gameRuns();
@@ -174,21 +180,19 @@ async function visits(address, counts, framed) {
     await workerReady();
     await sleep(3000);
     const all = [...requests.values()];
-    const network = all.filter(r => r.cached !== 'service worker' && !r.failed);
-    const total = network.reduce((sum, r) => sum + (r.bytes || 0), 0);
-    console.log(`\n${what}: ${network.length} requests over the network, ${total} bytes ` +
-      `(${(total / 1024).toFixed(1)} KiB); ${all.length - network.length} answered by the ` +
-      `service worker or failed; game drawing after ${firstFrame} ms`);
-    console.log(`  on the wire: the server sent ${counts.bytes} bytes ` +
-      `(${(counts.bytes / 1024).toFixed(1)} KiB), at least ${counts.answers} answers`);
+    const network = all.filter(r => !r.cached && !r.failed);
+    const total = wire.bytes;
+    console.log(`\n${what}: the server sent ${total} bytes (${(total / 1024).toFixed(1)} KiB) ` +
+      `in ${wire.answers.length} answers; the browser's cache or the service worker answered ` +
+      `${all.length - network.length - all.filter(r => r.failed).length} requests; ` +
+      `game drawing after ${firstFrame} ms`);
     const byName = new Map();
-    for (const r of all) {
-      const name = `${new URL(r.url).pathname.slice(1) || '(index)'} ` +
-        `[${r.kind}${r.cached ? ', ' + r.cached : ''}${r.failed ? ', failed' : ''}, ${r.status}]`;
-      const entry = byName.get(name) || { count: 0, bytes: 0 };
+    for (const { name, status, bytes } of wire.answers) {
+      const key = `${name.slice(1) || '(index)'} [${status}]`;
+      const entry = byName.get(key) || { count: 0, bytes: 0 };
       entry.count++;
-      entry.bytes += r.cached === 'service worker' ? 0 : r.bytes || 0;
-      byName.set(name, entry);
+      entry.bytes += bytes;
+      byName.set(key, entry);
     }
     for (const [name, { count, bytes }] of [...byName].sort((a, b) => b[1].bytes - a[1].bytes))
       console.log(`  ${String(bytes).padStart(8)} bytes  ${count}x ${name}`);
@@ -199,11 +203,12 @@ async function visits(address, counts, framed) {
                               'first visit, empty cache',
   () => cdp.send('Page.navigate', { url: framed ? embedding.address : address }, page));
   const reload = await measure('reload', () => cdp.send('Page.reload', {}, page));
+  // As host.test.cjs counts them: in KiB, as the page's guide gives its figures.
   console.log('targets: first visit at most 100 KB ' +
-    `(${first.total <= 100000 ? 'met' : 'NOT met'}),` +
-    ` reload at most 20 KB (${reload.total <= 20000 ? 'met' : 'NOT met'})`);
+    `(${first.total <= 100 * 1024 ? 'met' : 'NOT met'}),` +
+    ` reload at most 20 KB (${reload.total <= 20 * 1024 ? 'met' : 'NOT met'})`);
   // Each visitor fetches the program once (the service worker then takes its
-  // copies from the browser's cache).
+  // copies from the browser's cache), as Chromium reports the page's requests.
   const programs = first.network.filter(r => /\/kandrel[\w.-]*\.(js|wasm)$/.test(r.url) &&
                                         r.kind !== 'service_worker')
     .map(r => new URL(r.url).pathname.slice(1)).sort();
@@ -216,9 +221,9 @@ async function visits(address, counts, framed) {
 
 async function main() {
   const { server, address: direct } = await startServer();
-  const { proxy, counts, address } = await startCounter(new URL(direct).port);
-  await visits(address, counts, false);
-  await visits(address, counts, true);
+  const { proxy, wire, address } = await wireCounter(new URL(direct).port);
+  await visits(address, wire, false);
+  await visits(address, wire, true);
   server.kill();
   proxy.close();
 }

@@ -203,6 +203,25 @@ async function takesBack(page) {
   await noErrors(page, 'the take-back');
 }
 
+// The number keys at the keyboard's right end, 6 and 7, drop a disc in their
+// columns, each answered by the computer's. After the take-back before, the
+// player plays blue (the take-back handed the move over), so a disc of
+// either colour counts.
+async function keysPlay(page) {
+  needsGame(page);
+  for (const key of ['6', '7']) {
+    const column = Number(key) - 1;
+    const before = await board(page);
+    await within(10000, key, page.press(key));
+    const after = await waitFor(() => board(page), b => discs(b) === discs(before) + 2,
+      `a disc by the key ${key} and the reply`);
+    const row = before[column].indexOf(0);
+    assert.notEqual(after[column][row], 0, `the key ${key}: no disc in column ${key}, row ` +
+                    `${row + 1}: ${JSON.stringify(before)} became ${JSON.stringify(after)}`);
+  }
+  await noErrors(page, 'the keys');
+}
+
 // Esc ends the game, the page says so and offers to start again; a click on
 // its button loads the page anew and the game starts.
 async function playsAgain(page) {
@@ -290,6 +309,8 @@ function playTests(current, stopHost) {
     () => playsRedWins(current()));
 
   test('a click starts a new game; Space takes back red\'s disc', () => takesBack(current()));
+
+  test('the keys 6 and 7 drop discs in their columns', () => keysPlay(current()));
 
   test('Esc ends the game; a click on "Play again" starts anew', () => playsAgain(current()));
 

@@ -1,10 +1,10 @@
 // Plays Kandrel's page in Debian's Firefox ESR, headless, driven by
 // puppeteer-core over WebDriver BiDi, from a plain static host: the game runs
 // on the first load, its frames at the display's pace. A line of clicks
-// whose every reply is the engine's, its words in the live region, Space, Esc
-// and "Play again", and a reload with the host gone. The cases that Chromium
-// covers alone (keys, touch, sizes, axe-core, the host's answers) are not
-// repeated here. Run by scripts/web.sh:
+// whose every reply is the engine's, its words in the live region, Space, the
+// keys 6 and 7, Esc and "Play again", and a reload with the host gone. The
+// cases that Chromium covers alone (the other keys, touch, sizes, axe-core,
+// the host's answers) are not repeated here. Run by scripts/web.sh:
 //   KANDREL_SITE=build-web KANDREL_ENGINE_REPLY=build/tests/web/engine_reply \
 //     node --test tests/web/firefox.test.cjs
 'use strict';

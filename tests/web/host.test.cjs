@@ -18,6 +18,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { chromium } = require('playwright-core');
 const serveTools = require('./serve.cjs');
+const { wireCounter } = require('./wire.cjs');
 const { readBoard, W, CELL } = require('./canvas.cjs');
 
 const site = process.env.KANDREL_SITE;
@@ -405,20 +406,110 @@ test('after Esc, Enter or Space on the focused "Play again" starts a new game', 
   }
 });
 
+// The most that a first visit may cost on the wire, headers included: the
+// page's target of 100 KB, counted in KiB as the page's guide gives its figures.
+const FIRST_VISIT_BYTES = 100 * 1024;
+
+test('a first visit costs at most 100 KiB on the wire, the worker\'s own requests counted: ' +
+     'each file once, and none that the game does not need to play', async () => {
+  const needless = ['kandrel-192.png', 'kandrel-512.png', 'LICENSE.txt', 'THIRD-PARTY.txt'];
+  const { address: direct } = await serveMjs();
+  const { wire, proxy, address } = await wireCounter(new URL(direct).port);
+  processes.push({ kill: () => proxy.close() });
+  const context = await step('making a context', browser.newContext());
+  const { page } = await visit(context, address);
+  await gameRuns(page);
+  await keptForOffline(page);
+  await sleep(500); // for a late request that must not come
+  // Each file's answers: its body is sent once (200); a check of a copy costs a 304.
+  const sent = {};
+  for (const { name, status } of wire.answers)
+    (sent[name] ||= []).push(status);
+  console.log(`# first visit: ${wire.bytes} bytes on the wire ` +
+              `(${(wire.bytes / 1024).toFixed(1)} KiB), the answers ${JSON.stringify(sent)}`);
+  assert.ok(wire.bytes <= FIRST_VISIT_BYTES, `${wire.bytes} bytes on the wire`);
+  assert.deepEqual(Object.entries(sent).filter(([, got]) => got.filter(s => s === 200).length > 1),
+                   [], 'a file sent twice');
+  assert.deepEqual(needless.filter(name => sent[`/${name}`]), [], 'sent on a first visit');
+  assert.ok(sent['/kandrel.wasm'] && sent['/sw.js'], JSON.stringify(sent));
+  await step('closing the context', context.close());
+});
+
+// A host with a policy of its own: each file of `folder` with headers that
+// a host sets for its own reasons.
+const HOST_HEADERS = {
+  'content-security-policy': "frame-ancestors 'self'",
+  'cross-origin-opener-policy': 'same-origin',
+  'cross-origin-embedder-policy': 'require-corp',
+  'x-content-type-options': 'nosniff',
+};
+async function hostWithAPolicy(folder) {
+  const types = { html: 'text/html; charset=utf-8', js: 'text/javascript; charset=utf-8',
+                  wasm: 'application/wasm', svg: 'image/svg+xml', png: 'image/png',
+                  webmanifest: 'application/manifest+json', txt: 'text/plain; charset=utf-8' };
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
+    let body;
+    try {
+      body = fs.readFileSync(path.join(folder, path.basename(name)));
+    } catch {
+      return response.writeHead(404).end();
+    }
+    response.writeHead(200, { ...HOST_HEADERS, 'Cache-Control': 'no-cache',
+                              'Content-Type': types[name.split('.').pop()] }).end(body);
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  processes.push({ kill: () => server.close() });
+  return `http://localhost:${server.address().port}/`;
+}
+
+test('the worker\'s answers keep the host\'s own headers: its policy, its isolation',
+  async () => {
+  const folder = copyOfSite();
+  const address = await hostWithAPolicy(folder);
+  const context = await step('making a context', browser.newContext());
+  const { page } = await visit(context, address);
+  await gameRuns(page);
+  await keptForOffline(page);
+  const reloaded = await step('reloading, with the worker', page.reload(), 30);
+  assert.ok(reloaded.fromServiceWorker(), 'the worker answers the reload');
+  await gameRuns(page);
+  const headers = await step('reading the page\'s headers', page.evaluate(async names => {
+    const seen = {};
+    for (const name of names) {
+      const response = await fetch(name);
+      seen[name] = Object.fromEntries(response.headers);
+    }
+    return seen;
+  }, pageFiles(folder)));
+  headers['(the page)'] = await reloaded.allHeaders();
+  for (const [name, got] of Object.entries(headers))
+    for (const [header, value] of Object.entries(HOST_HEADERS))
+      assert.equal(got[header], value, `${name}: ${header}`);
+  assert.equal(await page.evaluate(() => self.crossOriginIsolated), true,
+               'the page, isolated by its headers');
+  await playsOneMove(page);
+  await step('closing the context', context.close());
+});
+
 // --- web/serve.mjs ---
 
 // Sends `request` as it is on a connection of its own, which the server
-// closes after its answer; resolves to the answer's status line ('' if the
-// server closed without one).
+// closes after its answer; resolves to the whole answer ('' if the server
+// closed without one).
 function rawRequest(port, request) {
   return new Promise((resolve, reject) => {
     let answer = '';
     const socket = net.connect(port, '127.0.0.1', () => socket.write(request));
     socket.on('data', data => { answer += data; });
-    socket.on('close', () => resolve(answer.split('\r\n')[0]));
+    socket.on('close', () => resolve(answer));
     socket.on('error', reject);
   });
 }
+
+// GETs `target` exactly as written (no URL parser folds its dots first).
+const rawGet = (port, target) =>
+  rawRequest(port, `GET ${target} HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n`);
 
 // GETs `name` with the given headers; resolves to the status, headers and the
 // body's bytes as sent.
@@ -442,7 +533,8 @@ test('serve.mjs answers a bad request line with an error and goes on serving', a
                  'GET /project/CMakeCache.txt HTTP/1.1', 'GET /project HTTP/1.1',
                  'GET http://[ HTTP/1.1', 'NONSENSE'];
   for (const line of lines) {
-    const status = await rawRequest(port, `${line}\r\nHost: localhost\r\nConnection: close\r\n\r\n`);
+    const request = `${line}\r\nHost: localhost\r\nConnection: close\r\n\r\n`;
+    const status = (await rawRequest(port, request)).split('\r\n')[0];
     assert.match(status, /^HTTP\/1\.1 4\d\d /, JSON.stringify(line));
     assert.equal((await get(address, '/')).status, 200, `after ${JSON.stringify(line)}`);
   }
@@ -484,16 +576,134 @@ test('serve.mjs sends compressed copies that decode to the files, and 304s', asy
       assert.equal(answer.headers.vary, 'Accept-Encoding', what);
       assert.equal(answer.headers['cross-origin-embedder-policy'], undefined, what);
       assert.ok(decoders[coding](answer.body).equals(bytes), `${what}: the file's bytes`);
+      // Checked before each use: a copy kept by max-age would run an old
+      // build's files after a new one came.
+      assert.equal(answer.headers['cache-control'], 'no-cache', what);
       const etag = answer.headers.etag;
       tags.add(etag);
-      const again = await get(address, name, { 'Accept-Encoding': accept, 'If-None-Match': etag });
-      assert.equal(again.status, 304, what);
-      assert.equal(again.body.length, 0, what);
+      // If-None-Match compares weakly: a browser may send the tag as W/"...".
+      for (const asked of [etag, `W/${etag}`, `"an-older-build", W/${etag}`]) {
+        const again = await get(address, name,
+                                { 'Accept-Encoding': accept, 'If-None-Match': asked });
+        assert.equal(again.status, 304, `${what}, If-None-Match: ${asked}`);
+        assert.equal(again.body.length, 0, what);
+        assert.equal(again.headers['cache-control'], 'no-cache', `${what}: the 304`);
+        assert.equal(again.headers.etag, etag, `${what}: the 304`);
+      }
     }
     assert.equal(tags.size, 3, `${name}: one ETag for each coding`);
   }
-  const stale = await get(address, 'page.js', { 'If-None-Match': '"an-older-build"' });
-  assert.equal(stale.status, 200);
+  for (const asked of ['"an-older-build"', 'W/"an-older-build"']) {
+    const stale = await get(address, 'page.js', { 'If-None-Match': asked });
+    assert.equal(stale.status, 200, asked);
+  }
+});
+
+// A folder with the site in `site/` and files beside it, where encoded paths
+// out of the site lead (`main/README.md` as beside a worktree): a server that
+// decodes a name after checking it would send them.
+function siteWithNeighbours() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-outside-'));
+  folders.push(root);
+  const inside = path.join(root, 'site');
+  fs.mkdirSync(path.join(inside, 'inner'), { recursive: true });
+  fs.mkdirSync(path.join(root, 'main'));
+  for (const name of ['index.html', 'page.js'])
+    fs.copyFileSync(path.join(site, name), path.join(inside, name));
+  for (const file of ['secret.txt', 'main/README.md', 'site/inner/deep.txt'])
+    fs.writeFileSync(path.join(root, file), 'NOT THE SITE\n');
+  return inside;
+}
+
+test('serve.mjs takes a query and percent-encoded names, and sends nothing from outside ' +
+     'its folder', async () => {
+  const inside = siteWithNeighbours();
+  const { address } = await serveMjs(inside);
+  const port = new URL(address).port;
+  const index = fs.readFileSync(path.join(inside, 'index.html'));
+  const page = fs.readFileSync(path.join(inside, 'page.js'));
+  const served = [
+    // the request's target, the file it names
+    ['/?utm_source=blog', index],
+    ['/index.html?utm_source=blog&utm_medium=social', index],
+    ['/page.js?v=2', page],
+    ['/%70age%2Ejs', page],
+    ['/page%2ejs?%2e%2e%2fsecret.txt', page],
+  ];
+  for (const [target, bytes] of served) {
+    const answer = await get(address, target, { 'Accept-Encoding': '' });
+    assert.equal(answer.status, 200, target);
+    assert.ok(answer.body.equals(bytes), `${target}: the file's bytes`);
+  }
+  const outside = ['/%2e%2e%2fmain%2fREADME.md', '/%2E%2E%2Fsecret.txt', '/..%2fsecret.txt',
+                   '/%2e%2e/secret.txt', '/.%2e/secret.txt', '/%2e%2e%5csecret.txt',
+                   '/inner%2fdeep.txt', '/inner/deep.txt', '/%2finner%2fdeep.txt',
+                   `/${encodeURIComponent(path.join(path.dirname(inside), 'secret.txt'))}`,
+                   '/%2e%2e%2fsite%2fpage.js', '/%2e%2e', '/%2e', '/.%2fpage.js'];
+  for (const target of outside) {
+    const answer = await rawGet(port, target);
+    assert.match(answer, /^HTTP\/1\.1 4\d\d /, target);
+    assert.doesNotMatch(answer, /NOT THE SITE|use strict/, `${target}: a file in the answer`);
+  }
+});
+
+// The time stamps of a file and its copies in `folder`: `ages` in seconds
+// before a moment three quarters into the current second, by name.
+function dateFiles(folder, ages) {
+  const now = Math.floor(Date.now() / 1000) + 0.75;
+  for (const [name, age] of Object.entries(ages))
+    fs.utimesSync(path.join(folder, name), now - age, now - age);
+}
+
+test('serve.mjs passes over a compressed copy older than its file', async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-stale-'));
+  folders.push(folder);
+  const old = Buffer.from('// an earlier build of page.js\n');
+  const now = fs.readFileSync(path.join(site, 'page.js'));
+  fs.writeFileSync(path.join(folder, 'page.js'), now);
+  const decoders = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, none: b => b };
+  const { address } = await serveMjs(folder);
+  const cases = [
+    // what the case is; the copies' ages in seconds (the file's is 10) and their
+    // bytes; the coding sent
+    ['both copies older', { br: [100, old], gz: [100, old] }, 'none'],
+    ['only .gz as new', { br: [100, old], gz: [10, now] }, 'gzip'],
+    ['only .br as new', { br: [10, now], gz: [100, old] }, 'br'],
+    // brotli dates its copy with the file's time in whole seconds
+    ['.br dated to the second', { br: [10.75, now] }, 'br'],
+    ['.br a second older', { br: [11, old] }, 'none'],
+  ];
+  for (const [what, copies, coding] of cases) {
+    const ages = { 'page.js': 10 };
+    for (const suffix of ['br', 'gz'])
+      fs.rmSync(path.join(folder, `page.js.${suffix}`), { force: true });
+    for (const [suffix, [age, bytes]] of Object.entries(copies)) {
+      const packed = suffix === 'br' ? zlib.brotliCompressSync(bytes) : zlib.gzipSync(bytes);
+      fs.writeFileSync(path.join(folder, `page.js.${suffix}`), packed);
+      ages[`page.js.${suffix}`] = age;
+    }
+    dateFiles(folder, ages);
+    const answer = await get(address, 'page.js', { 'Accept-Encoding': 'br, gzip' });
+    assert.equal(answer.headers['content-encoding'] || 'none', coding, what);
+    assert.ok(decoders[coding](answer.body).equals(now), `${what}: the file's own bytes`);
+  }
+});
+
+test('serve.mjs takes --isolated before the port, or with no port', async () => {
+  const isolation = { 'cross-origin-opener-policy': 'same-origin',
+                      'cross-origin-embedder-policy': 'require-corp' };
+  const server = await startServer(process.execPath,
+                                   [path.join(web, 'serve.mjs'), site, '--isolated', '0']);
+  const answer = await get(server.address, '/');
+  assert.equal(answer.status, 200);
+  for (const [header, value] of Object.entries(isolation))
+    assert.equal(answer.headers[header], value, `FOLDER --isolated 0: ${header}`);
+  // Without a port it takes the usual one, 8080, which another server on
+  // this machine may hold: then it says so, naming that port.
+  const said = await serveTools.startServer(process.execPath,
+                                            [path.join(web, 'serve.mjs'), site, '--isolated'])
+    .then(usual => { usual.process.kill(); return usual.address; }, error => error.message);
+  assert.match(said, /^http:\/\/localhost:8080\/$|EADDRINUSE.*:8080/, `FOLDER --isolated: ${said}`);
 });
 
 test('serve.mjs tags a file by its bytes: changed, it is sent again; the same bytes get 304',

@@ -104,11 +104,19 @@ async function openGame(context, address = host) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error));
+  const printed = [];
+  page.on('console', message => printed.push(`${message.type()}: ${message.text()}`));
   await page.goto(address);
   await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
   page.errors = errors;
+  page.printed = printed;
   return page;
 }
+
+// What the page and the program printed that tells of a fault. A page
+// without threads has none to start: its computer thinks between frames by
+// design, and nothing says otherwise.
+const complaints = page => page.printed.filter(line => /^error|kandrel|thread/.test(line));
 
 // Where game pixel (x, y) is on the page, in CSS pixels.
 async function at(page, x, y) {
@@ -139,6 +147,7 @@ function added(before, after) {
 
 test('the page loads, fetching each file once, and draws the empty board', async () => {
   const context = await browser.newContext();
+
   // Each file once from the server (the page runs the program's script from
   // a copy it keeps: a blob: address).
   const fetched = {};
@@ -248,6 +257,7 @@ test('red wins by mouse clicks; every reply is the engine\'s; the next click sta
     const times = await redWins(page);
     console.log('# replies, click to blue disc on the canvas:', JSON.stringify(times));
     assert.deepEqual(page.errors, []);
+    assert.deepEqual(complaints(page), [], 'the console');
     await context.close();
   });
 
@@ -315,6 +325,67 @@ test('the keys play as on the desktop: 1 to 7, the keypad, the arrows and Enter'
   await context.close();
 });
 
+test('every number key plays its column: 6 and 7, and the keypad\'s 2 to 7', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context);
+  // The cursor disc starts at the board's centre, over a cell that this game
+  // fills: the pointer takes it to the top edge, which no reading reaches.
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + 1);
+  // In an order that leaves the game open, against the engine's replies.
+  const keys = [['Digit6', 5], ['Numpad2', 1], ['Digit7', 6], ['Numpad3', 2], ['Numpad4', 3],
+                ['Numpad6', 5], ['Numpad5', 4], ['Numpad7', 6]];
+  const played = [];
+  let board = await readBoard(page);
+  for (const [key, column] of keys) {
+    await page.keyboard.press(key);
+    const after = await waitForBoard(page, b => discs(b) === played.length + 2, key);
+    const expectRed = board.map(cells => cells.slice());
+    expectRed[column][board[column].indexOf(0)] = 1;
+    played.push(column);
+    const [reply, , side] = added(expectRed, after);
+    assert.equal(side, -1, key);
+    assert.equal(reply, nativeReply(played).column, `the reply to ${played}`);
+    played.push(reply);
+    board = after;
+  }
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+// Presses and releases `code` as a fresh press (no repeat), by Chromium's own
+// input, whatever keys playwright holds down.
+async function freshPress(page, code, key) {
+  const cdp = await page.context().newCDPSession(page);
+  const keyCode = key.charCodeAt(0);
+  const event = { code, key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: key, ...event });
+  await sleep(50);
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+  await cdp.detach();
+}
+
+test('a key held as the page loses the focus is let go: pressed again, it plays', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context);
+  await page.keyboard.down('Digit4');
+  await waitForBoard(page, b => discs(b) === 2, 'red in column 4 and the reply');
+  // The focus goes into a frame, a window of its own: the page's window
+  // blurs, and 4 is let go in the frame.
+  await page.evaluate(() => {
+    const elsewhere = document.createElement('iframe');
+    elsewhere.id = 'elsewhere';
+    document.body.append(elsewhere);
+    elsewhere.contentWindow.focus();
+  });
+  await page.keyboard.up('Digit4');
+  await page.evaluate(() => document.getElementById('elsewhere').remove());
+  await freshPress(page, 'Digit4', '4');
+  const board = await waitForBoard(page, b => discs(b) === 4, '4 pressed again');
+  assert.equal(board[3].filter(cell => cell === 1).length, 2, 'two red discs in column 4');
+  await context.close();
+});
+
 test('a held key reaches the game once: the page keeps the browser\'s repeats', async () => {
   const context = await browser.newContext();
   const page = await openGame(context);
@@ -369,6 +440,85 @@ function countFetches(context) {
   return fetched;
 }
 
+test('the live region keeps the newest lines: more than 30 said, the latest is there',
+  async () => {
+    const context = await browser.newContext();
+    const page = await openGame(context);
+    // What the region says, and how many times it has changed.
+    await page.evaluate(() => {
+      window.region = document.querySelector('[aria-live]');
+      window.updates = 0;
+      new MutationObserver(records => { window.updates += records.length; })
+        .observe(window.region, { childList: true, subtree: true, characterData: true });
+    });
+    const said = () => page.evaluate(() => window.region.textContent);
+    const hear = async (key, words) => {
+      await page.keyboard.press(key);
+      await page.waitForFunction(words => window.region.textContent.includes(words), words,
+                                 { timeout: 10000 })
+        .catch(async () => assert.fail(`after ${key} the region lacks "${words}"; it ends ` +
+                                       `"...${(await said()).slice(-120)}"`));
+    };
+    const first = 'Red in column 4, row 1.';
+    await hear('Digit4', first);
+    // B reads the board out, a line each time: 40 lines more.
+    for (let i = 0; i < 40; i++) {
+      const before = await page.evaluate(() => window.updates);
+      await page.keyboard.press('KeyB');
+      await page.waitForFunction(before => window.updates > before, before, { timeout: 10000 });
+    }
+    // The newest line.
+    await hear('Digit1', 'Red in column 1, row 1.');
+    assert.ok(!(await said()).includes(first), 'the oldest line is still in the region');
+    await context.close();
+  });
+
+test('every id that an ARIA attribute names is on the page', async () => {
+  const context = await browser.newContext();
+  const page = await openGame(context);
+  const references = await page.evaluate(() => {
+    const names = ['aria-activedescendant', 'aria-controls', 'aria-describedby', 'aria-details',
+                   'aria-errormessage', 'aria-flowto', 'aria-labelledby', 'aria-owns', 'for'];
+    const found = [];
+    for (const element of document.querySelectorAll('*'))
+      for (const name of names)
+        for (const id of (element.getAttribute(name) || '').split(/\s+/).filter(Boolean))
+          found.push({ on: element.id || element.localName, name, id,
+                       there: document.getElementById(id) !== null });
+    return found;
+  });
+  assert.ok(references.length > 0, 'the board names its description');
+  assert.deepEqual(references.filter(r => !r.there), [], 'ids that are not on the page');
+  await context.close();
+});
+
+test('the canvas follows the window as it is resized', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const page = await openGame(context);
+  const size = () => page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return { width: box.width, height: box.height };
+  });
+  const cases = [
+    // the window; whether the canvas's size is right there
+    [{ width: 1280, height: 1100 }, got => Math.abs(got.width - 1120) < 0.01,
+     'two pixels for each'],
+    [{ width: 400, height: 400 }, got => got.width <= 400 && got.height <= 400 &&
+                                         got.width >= 300, 'within the window'],
+    [{ width: 1280, height: 720 }, got => Math.abs(got.width - 560) < 0.01, 'one pixel for each'],
+  ];
+  for (const [viewport, right, what] of cases) {
+    await page.setViewportSize(viewport);
+    const end = Date.now() + 5000;
+    let got;
+    while (!right(got = await size()) && Date.now() < end)
+      await sleep(20);
+    assert.ok(right(got), `${viewport.width}x${viewport.height}: ${JSON.stringify(got)}, ` +
+                          `not ${what}`);
+  }
+  await context.close();
+});
+
 test('with no service worker, on a plain host, the same game plays', async () => {
   const context = await browser.newContext({ serviceWorkers: 'block' });
   const fetched = countFetches(context);
@@ -378,6 +528,7 @@ test('with no service worker, on a plain host, the same game plays', async () =>
   await takesBack(page);
   // The computer thinks between frames here, as it should: no message says otherwise.
   assert.equal(await page.locator('#message').isHidden(), true);
+  assert.deepEqual(complaints(page), [], 'the console');
   await endsAndStartsAgain(page);
   assert.deepEqual(page.errors, []);
   await context.close();
@@ -414,6 +565,18 @@ test('a failure while the program starts ends in words, not a black box', async 
       await message.waitFor({ timeout: 10000 })
         .catch(() => assert.fail(`${script} ends in no words: the message stays hidden`));
       assert.equal(await message.locator('p').textContent(), `Kandrel cannot start: ${reason}`);
+      // Mended on the host, the game starts with "Try again". The mended file
+      // is dated later by whole seconds: the static server compares them, and
+      // would answer the browser's check of its broken copy with "not modified".
+      const mended = path.join(folder, 'kandrel.js');
+      fs.copyFileSync(path.join(site, 'kandrel.js'), mended);
+      const later = fs.statSync(mended).mtimeMs / 1000 + 2;
+      fs.utimesSync(mended, later, later);
+      await Promise.all([page.waitForEvent('load', { timeout: 5000 }),
+                         page.getByRole('button', { name: 'Try again' }).click()])
+        .catch(() => assert.fail(`${script}: "Try again" loads no page`));
+      await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
+      assert.equal(await message.isHidden(), true, `${script}: the message after "Try again"`);
       await context.close();
     } finally {
       fs.rmSync(folder, { recursive: true, force: true });

@@ -3,8 +3,8 @@
 // the plain WebDriver client in webdriver.cjs. From a plain static host: the
 // game runs on the first load and fetches each of the program's files once;
 // then the same play as in Firefox: its frames at the display's pace, a line whose
-// every reply is the engine's with its words in the live region, Space, Esc
-// and "Play again", and a reload with the host gone. Run by scripts/web.sh:
+// every reply is the engine's with its words in the live region, Space, the
+// keys 6 and 7, Esc and "Play again", and a reload with the host gone. Run by scripts/web.sh:
 //   KANDREL_SITE=build-web KANDREL_ENGINE_REPLY=build/tests/web/engine_reply \
 //     node --test tests/web/webkit.test.cjs
 'use strict';
