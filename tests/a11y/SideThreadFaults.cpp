@@ -77,10 +77,15 @@ guint AddLeakyListener(GSignalEmissionHook, const gchar* eventType) {
     return g_strv_length(parts) == 3 ? 1 : 0;
 }
 
+// On a thread of its own, as the game's side thread: once it has ended, no
+// stale copy of the pointer is left on a stack that the leak check reads.
 int ListenWithLeak() {
     AtkUtilClass* util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
     util->add_global_event_listener = AddLeakyListener;
-    guint id = atk_add_global_event_listener(nullptr, "Gtk:AtkObject:state-change");
+    guint id = 0;
+    std::thread side(
+        [&id] { id = atk_add_global_event_listener(nullptr, "Gtk:AtkObject:state-change"); });
+    side.join();
     g_type_class_unref(util);
     return id ? 0 : 1;
 }
