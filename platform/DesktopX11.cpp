@@ -1,4 +1,4 @@
-// The game on Linux and X11. Seven things the library does not do well enough:
+// The game on Linux and X11. Eight things the library does not do well enough:
 // - It catches SIGINT, SIGTERM and SIGHUP and tears itself down right in the
 //   handler while the main thread is still drawing, which crashes. Here these
 //   signals only set a flag; the frame loop ends as on Esc, the normal shutdown
@@ -30,10 +30,18 @@
 //   scale the desktop shows its programs at. Here the desktop's scale is read
 //   (the Xft.dpi resource, as SDL, Qt and the terminals read it) so that the
 //   game can show its picture that much larger.
+// - It takes a held key's repeats as the X server's own repeat sends them: a
+//   release and a press of the key at the same time. Its event loop drops the
+//   release only when the press is among the events it reads at once; when the
+//   two come in two reads, as a busy server and machine can hand them over,
+//   the key is let go and pressed anew, and one held Down drops a second disc.
+//   Here the server is asked to send repeats as presses alone (XKB's
+//   detectable auto-repeat), so a release is only ever the key's own.
 // - It says nothing of why it cannot start. Here a display that is not there,
 //   and one that refused the library's connection, are named.
 // - It shows nothing to a screen reader. Here the game's lines reach one
 //   through the desktop's accessibility bus (AccessibleX11.cpp).
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <allegro.h>
@@ -143,6 +151,16 @@ void TakePointerPosition() {
     XUNLOCK();
 }
 
+// Asks the server for a held key's repeats as presses alone, on the library's
+// connection, where the keys arrive: the choice is each connection's own.
+// Under XLOCK, as the library's input thread reads that connection.
+void AskForRepeatsAsPresses() {
+    XLOCK();
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(_xwin.display, True, &supported);
+    XUNLOCK();
+}
+
 // One icon as _NET_WM_ICON wants it: width, height, then the pixels as ARGB,
 // row by row, each in a long (Xlib's format-32 properties are longs).
 void AppendIcon(std::vector<unsigned long>& data, BITMAP* icon, int clear) {
@@ -243,6 +261,7 @@ void DesktopSetUpWindow() {
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     XSetIOErrorHandler(LostDisplay);
     XSetErrorHandler(RequestFailed);
+    AskForRepeatsAsPresses();
     TakePointerPosition();
 }
 

@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "GameWindow.h"
@@ -27,18 +28,66 @@ std::string Describe(Keying k, int column) {
     return std::string(ways[int(k)]) + " for column " + std::to_string(column);
 }
 
+// LD_PRELOAD set to `library` for the programs started while it lives, the
+// test's own environment as it was again after; the sanitizers' runtime is not
+// the first library then, which they allow.
+class PreloadForGame {
+  public:
+    explicit PreloadForGame(const char* library) : on(library != nullptr) {
+        if (!on)
+            return;
+        Keep("LD_PRELOAD", &preload);
+        Keep("ASAN_OPTIONS", &asan);
+        setenv("LD_PRELOAD", library, 1);
+        setenv("ASAN_OPTIONS", (asan.value + " verify_asan_link_order=0").c_str(), 1);
+    }
+    ~PreloadForGame() {
+        if (!on)
+            return;
+        Restore("LD_PRELOAD", preload);
+        Restore("ASAN_OPTIONS", asan);
+    }
+    PreloadForGame(const PreloadForGame&) = delete;
+    PreloadForGame& operator=(const PreloadForGame&) = delete;
+
+  private:
+    struct Saved {
+        bool set = false;
+        std::string value;
+    };
+    bool on;
+    Saved preload, asan;
+
+    static void Keep(const char* name, Saved* saved) {
+        const char* value = getenv(name);
+        saved->set = value != nullptr;
+        saved->value = value ? value : "";
+    }
+    static void Restore(const char* name, const Saved& saved) {
+        if (saved.set)
+            setenv(name, saved.value.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+};
+
 class KeysOnly : public ::testing::Test {
   protected:
     GameWindow w;
     // The column on whose top cell the cursor disc stands.
     int cursor = 0;
+    // A library preloaded into the game, or none.
+    const char* preload = nullptr;
 
     // The first Left puts the cursor disc on a top cell, next to the column
     // under the pointer; more Lefts, one at a time, bring it to column 0.
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(w.StartServer(&why)) << why;
-        ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
+        {
+            PreloadForGame into(preload);
+            ASSERT_TRUE(w.OpenGame(KANDREL_PATH, startSeconds, &why)) << why;
+        }
         w.TapKey(XK_Left);
         cursor = -1;
         ASSERT_TRUE(w.WaitFor(
@@ -77,6 +126,29 @@ class KeysOnly : public ::testing::Test {
 
     bool WaitForRead(double seconds, Seen* seen) {
         return w.WaitFor([&](const Shot& s) { return Read(s, seen); }, seconds);
+    }
+
+    // Right held from column 0 moves the cursor disc one column, and Down held
+    // then drops one disc there, however long each repeats.
+    void HoldRightThenDown() {
+        const int repeats = 10;
+        ASSERT_GE(w.HoldKey(XK_Right, repeats, 10), 1 + repeats) << "the key did not repeat";
+        EXPECT_TRUE(w.WaitFor(
+            [&](const Shot& s) { return CursorSide(s, CellX(1), CellY(5)) == Cell::Red; }, 5))
+            << "the cursor disc is not on column 1";
+        cursor = 1;
+
+        ASSERT_GE(w.HoldKey(XK_Down, repeats, 10), 1 + repeats) << "the key did not repeat";
+        Seen seen;
+        ASSERT_TRUE(w.WaitFor(
+            [&](const Shot& s) {
+                return Read(s, &seen) && seen.board.Count(Cell::Blue) == 1 &&
+                       seen.toMove == Cell::Red;
+            },
+            answerSeconds))
+            << seen.board.Describe();
+        EXPECT_EQ(seen.board.Count(Cell::Red), 1) << seen.board.Describe();
+        EXPECT_EQ(seen.board.cell[1][0], Cell::Red) << seen.board.Describe();
     }
 
     // One arrow, and the wait until the cursor disc stands on the next column:
@@ -192,23 +264,25 @@ TEST_F(KeysOnly, WholeGameToItsEndThenANewGameSpaceAndEsc) {
 // The keyboard's own repeat while a key is held: one disc, one column. The
 // repeats come over many frames.
 TEST_F(KeysOnly, HeldKeysDropOneDiscAndMoveOneColumn) {
-    const int repeats = 10;
-    ASSERT_GE(w.HoldKey(XK_Right, repeats, 10), 1 + repeats) << "the key did not repeat";
-    EXPECT_TRUE(
-        w.WaitFor([&](const Shot& s) { return CursorSide(s, CellX(1), CellY(5)) == Cell::Red; }, 5))
-        << "the cursor disc is not on column 1";
-    cursor = 1;
+    HoldRightThenDown();
+}
 
-    ASSERT_GE(w.HoldKey(XK_Down, repeats, 10), 1 + repeats) << "the key did not repeat";
-    Seen seen;
-    ASSERT_TRUE(w.WaitFor(
-        [&](const Shot& s) {
-            return Read(s, &seen) && seen.board.Count(Cell::Blue) == 1 && seen.toMove == Cell::Red;
-        },
-        answerSeconds))
-        << seen.board.Describe();
-    EXPECT_EQ(seen.board.Count(Cell::Red), 1) << seen.board.Describe();
-    EXPECT_EQ(seen.board.cell[1][0], Cell::Red) << seen.board.Describe();
+// The same where each of the X server's key repeats reaches the library's
+// event loop split across two of its reads, as a busy server and machine hand
+// it over (SplitKeyRepeat.cpp): the game must not take the repeat's release
+// for the key's. Only the Linux program can be given the split.
+class KeysOnlyRepeatsSplit : public KeysOnly {
+  protected:
+    void SetUp() override {
+        if (std::getenv("KANDREL_GAME_COMMAND"))
+            GTEST_SKIP() << "the split is made in the Linux program's X library";
+        preload = SPLIT_KEY_REPEAT;
+        KeysOnly::SetUp();
+    }
+};
+
+TEST_F(KeysOnlyRepeatsSplit, HeldKeysDropOneDiscAndMoveOneColumn) {
+    HoldRightThenDown();
 }
 
 // The trail comes from the cursor disc on its top cell, and goes with it.
