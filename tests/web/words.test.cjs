@@ -89,6 +89,14 @@ test('the arrows say where the cursor stops, Space and R what they do', async ()
   const nothing = 'Nothing to take back in column 2.';
   assert.equal(await pressAndHear(page, ['Space'], nothing), nothing);
   assert.equal(await pressAndHear(page, ['KeyR'], nothing), nothing, 'R says it again');
+  // With Ctrl, R is the browser's: it reloads the page.
+  const kept = await page.evaluate(() => {
+    const event = new KeyboardEvent('keydown',
+      { code: 'KeyR', key: 'r', ctrlKey: true, bubbles: true, cancelable: true });
+    document.body.dispatchEvent(event);
+    return !event.defaultPrevented;
+  });
+  assert.ok(kept, 'the page took Ctrl+R from the browser');
   assert.deepEqual(errors, []);
   await context.close();
 });
