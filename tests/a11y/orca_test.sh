@@ -240,11 +240,15 @@ xdotool windowfocus --sync "$window"
 heard "the game's name on focus" "Kandrel frame"
 
 # Wherever the pointer left the cursor, a quick run of Left takes it to
-# column 1 and says only that; one more Left says that it stays there.
-# The run's keys come 30 ms apart, well within the game's tenth of a second.
+# column 1 and says only that; one more Left says that it stays there. The
+# run's keys come 30 ms apart, well within the game's tenth of a second; two
+# that a slow frame takes as one step still leave enough to reach the edge.
+# The keys of the run of Right come 50 ms apart: each in a frame of its own,
+# and still a quick run, as long as a frame takes less than 50 ms.
+lefts=(Left Left Left Left Left Left Left Left Left Left Left Left)
 run_from=$(said | wc -l)
 pressed=$(date +%s%N)
-xdotool key --delay 30 Left Left Left Left Left Left Left
+xdotool key --delay 30 "${lefts[@]}"
 heard "a quick run of Left" "Column 1"
 sleep 0.3
 columns_said=$(said | tail -n +$((run_from + 1)) | grep -ac "Column [1-7]" || true)
@@ -253,7 +257,7 @@ columns_said=$(said | tail -n +$((run_from + 1)) | grep -ac "Column [1-7]" || tr
 key Left
 heard "Left at the edge" "Column 1 is the left edge."
 pressed=$(date +%s%N)
-xdotool key --delay 30 Right Right Right
+xdotool key --delay 50 Right Right Right
 heard "a quick run of Right" "Column 4: empty."
 
 # A line that red wins against the computer's own replies, each of them

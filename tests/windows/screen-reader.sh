@@ -76,11 +76,15 @@ key() {
 }
 
 # Wherever the pointer left the cursor, a quick run of Left takes it to
-# column 1 and says only that; one more Left says that it stays there.
-# The run's keys come 30 ms apart, well within the game's tenth of a second.
+# column 1 and says only that; one more Left says that it stays there. The
+# run's keys come 30 ms apart, well within the game's tenth of a second; two
+# that a slow frame takes as one step still leave enough to reach the edge.
+# The keys of the run of Right come 50 ms apart: each in a frame of its own,
+# and still a quick run, as long as a frame takes less than 50 ms.
+lefts=(Left Left Left Left Left Left Left Left Left Left Left Left)
 run_from=$(read_lines | wc -l)
 pressed=$(date +%s%N)
-xdotool key --window "$window" --delay 30 Left Left Left Left Left Left Left
+xdotool key --window "$window" --delay 30 "${lefts[@]}"
 heard "a quick run of Left" "Column 1"
 sleep 0.3
 columns_said=$(read_lines | tail -n +$((run_from + 1)) | grep -c "Column [1-7]" || true)
@@ -89,7 +93,7 @@ columns_said=$(read_lines | tail -n +$((run_from + 1)) | grep -c "Column [1-7]" 
 key Left
 heard "Left at the edge" "Column 1 is the left edge."
 pressed=$(date +%s%N)
-xdotool key --window "$window" --delay 30 Right Right Right
+xdotool key --window "$window" --delay 50 Right Right Right
 heard "a quick run of Right" "Column 4: empty."
 
 # A line that red wins against the computer's own replies, each of them
