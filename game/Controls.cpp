@@ -21,9 +21,10 @@ Point CursorAt() {
     return CellCentre(keyCursor.column, rows - 1);
 }
 
-void StepCursor(int step) {
+bool StepCursor(int step) {
     int from = ColumnAt(CursorAt().x);
     keyCursor = KeyCursor{std::clamp(from + step, 0, columns - 1), PointerAt()};
+    return keyCursor.column != from;
 }
 
 // A click is the release: the left button seen down, then no button at all.

@@ -23,8 +23,9 @@ extern KeyCursor keyCursor;
 // where the arrows have put it until the pointer moves.
 Point CursorAt();
 // Left (-1) or Right (1): the cursor disc goes to the top cell of the next
-// column from the one it stands over, and stops at either edge.
-void StepCursor(int step);
+// column from the one it stands over, and stops at either edge. False when it
+// stood at that edge already and stays.
+bool StepCursor(int step);
 
 // One input that drops a disc, as the turn flow takes it: a click, a number
 // key, or Down or Enter. A click throws its burst where the button came up;

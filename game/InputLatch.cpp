@@ -17,7 +17,8 @@ enum : unsigned {
     escPress = 8,   // Esc went down
     leftArrow = 16, // Left went down
     rightArrow = 32,
-    readPress = 64, // B went down: the board is read out
+    readPress = 64,   // B went down: the board is read out
+    againPress = 128, // R went down: the latest line is said again
 };
 
 // What has happened and has not been taken yet.
@@ -68,6 +69,8 @@ unsigned KeyBit(int code) {
         return rightArrow;
     case KEY_B:
         return readPress;
+    case KEY_R:
+        return againPress;
     default:
         return 0;
     }
@@ -164,6 +167,10 @@ bool TakeEscPress() {
 
 bool TakeReadPress() {
     return Take(readPress);
+}
+
+bool TakeSayAgainPress() {
+    return Take(againPress);
 }
 
 int TakeDropKey() {

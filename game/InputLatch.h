@@ -32,6 +32,8 @@ bool TakeSpacePress();
 bool TakeEscPress();
 // The same for B, which reads the board out to a screen reader.
 bool TakeReadPress();
+// The same for R, which says the latest line again.
+bool TakeSayAgainPress();
 
 // What a key that drops a disc asks for: a column 0..6 (the number keys 1 to 7
 // on the main row and on the keypad), or this: the column where the cursor

@@ -155,15 +155,18 @@ void TakeBack(Kandrel* game, int last) {
     WaitForSpaceRelease();
     if (!thinking) {
         TellGame(game); // a reply that came within this frame, before it goes
-        game->Undo(last);
+        if (game->Undo(last) == -1)
+            SayWhyNot(WhyNot::Empty, last);
     }
 }
 
 // The arrows come first, so that Enter in the same frame drops where they point.
-// B reads the board last, once the frame's changes have been told.
+// B and R speak last, once the frame's changes have been told.
 void TurnFlow(Kandrel* game, int& mouse, int& last) {
-    if (int step = TakeCursorStep())
-        StepCursor(step);
+    if (int step = TakeCursorStep()) {
+        bool moved = StepCursor(step);
+        HearCursor(ColumnAt(CursorAt().x), !moved);
+    }
     bool check = true;
     Drop drop;
     if (DetectDrop(mouse, drop))
@@ -174,4 +177,7 @@ void TurnFlow(Kandrel* game, int& mouse, int& last) {
     TellGame(game);
     if (TakeReadPress())
         SayBoard();
+    if (TakeSayAgainPress())
+        SayAgain();
+    SayCursorWhenStill();
 }

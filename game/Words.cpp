@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "Clock.h"
 #include "Desktop.h"
 #include "TurnFlow.h"
 
 void (*SayLine)(const char*, int, int) = DesktopSay;
+long long (*WordsClock)() = ElapsedMilliseconds;
 
 namespace {
 
@@ -16,6 +18,21 @@ namespace {
 // and the computer's disc in words while its move waits for its check.
 Scene heard = {{}, 1, false, 0};
 std::string heardReply;
+
+// The line of the latest arrow, waiting until the arrows are still; `moved`
+// when an arrow of its run moved the cursor, so that the line says where.
+struct WaitingCursor {
+    bool waiting = false;
+    bool moved = false;
+    Line line;
+    long long at = 0;
+};
+WaitingCursor cursor;
+
+// The latest line as the desktop says it (the lines said within
+// quickMilliseconds of each other, joined), and when its last part came.
+Line latest;
+long long latestAt = 0;
 
 const char* SideName(int side) {
     return side == 1 ? "Red" : "Blue";
@@ -47,10 +64,77 @@ const char* YourTurn(const Scene& scene) {
     return scene.player == 1 ? "Your turn." : "Your turn, with blue.";
 }
 
-// The result as the window shows it, then in English.
-void AddResult(Line& line, int result) {
-    AddGerman(line, text[(result + 1) / 2]);
-    Add(line, result == 1 ? "Red wins." : result == -1 ? "Blue wins." : "A draw.");
+// A take-back always hands the player the other colour, so it is named.
+const char* YourTurnAfterTakeBack(const Scene& scene) {
+    return scene.player == 1 ? "Your turn, with red." : "Your turn, with blue.";
+}
+
+std::string Number(int index) {
+    return std::to_string(index + 1);
+}
+
+bool OnBoard(int x, int y) {
+    return x >= 0 && x < columns && y >= 0 && y < rows;
+}
+
+// An unbroken line of one colour: its first cell (the leftmost; in a column,
+// the lowest), the step to the next and how many cells it has.
+struct Run {
+    int x, y, dx, dy, length;
+};
+
+// The lines of four or more of `side`. The game ends at the first four, so
+// they all go through the disc that ended it: one, or more where that disc
+// completed several at once.
+std::vector<Run> FoursOf(const Scene& scene, int side) {
+    const int steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}}; // row, column, rising, falling
+    std::vector<Run> fours;
+    for (int x = 0; x < columns; x++)
+        for (int y = 0; y < rows; y++)
+            for (const auto& step : steps) {
+                int dx = step[0], dy = step[1];
+                bool continues = OnBoard(x - dx, y - dy) && scene.field[x - dx][y - dy] == side;
+                if (scene.field[x][y] != side || continues)
+                    continue; // each line once, from its first cell
+                int length = 1;
+                while (OnBoard(x + length * dx, y + length * dy) &&
+                       scene.field[x + length * dx][y + length * dy] == side)
+                    length++;
+                if (length >= 4)
+                    fours.push_back({x, y, dx, dy, length});
+            }
+    return fours;
+}
+
+// "four in row 1, columns 2 to 5": the line's kind and its cells, in the
+// words that name a disc.
+std::string FourInWords(const Run& run) {
+    const char* const counts[] = {"four", "five", "six", "seven"};
+    std::string words = std::string(counts[run.length - 4]);
+    int endX = run.x + (run.length - 1) * run.dx, endY = run.y + (run.length - 1) * run.dy;
+    if (run.dy == 0)
+        return words + " in row " + Number(run.y) + ", columns " + Number(run.x) + " to " +
+               Number(endX);
+    if (run.dx == 0)
+        return words + " in column " + Number(run.x) + ", rows " + Number(run.y) + " to " +
+               Number(endY);
+    return words + " on a diagonal from column " + Number(run.x) + ", row " + Number(run.y) +
+           " to column " + Number(endX) + ", row " + Number(endY);
+}
+
+// "Red wins: four in row 1, columns 2 to 5." and every other line of the win.
+std::string WinInWords(const Scene& scene, int side) {
+    std::string words = side == 1 ? "Red wins" : "Blue wins";
+    std::vector<Run> fours = FoursOf(scene, side);
+    for (size_t i = 0; i < fours.size(); i++)
+        words += (i == 0 ? ": " : ", and ") + FourInWords(fours[i]);
+    return words + ".";
+}
+
+// The result as the window shows it, then in English, with where the four stands.
+void AddResult(Line& line, const Scene& scene) {
+    AddGerman(line, text[(scene.result + 1) / 2]);
+    Add(line, scene.result == 3 ? std::string("A draw.") : WinInWords(scene, scene.result));
     Add(line, "Any column starts a new game.");
 }
 
@@ -65,8 +149,40 @@ bool Same(const Scene& a, const Scene& b) {
            std::equal(&a.field[0][0], &a.field[0][0] + columns * rows, &b.field[0][0]);
 }
 
-void Say(const Line& line) {
+// Adds `more` to the latest line, as the desktop joins a quick line to the
+// one before it. A line holds one stretch of German, the first.
+void Join(Line& line, const Line& more) {
+    int offset = line.text.empty() ? 0 : int(line.text.size()) + 1;
+    Add(line, more.text);
+    if (line.germanEnd == 0 && more.germanEnd != 0) {
+        line.germanBegin = offset + more.germanBegin;
+        line.germanEnd = offset + more.germanEnd;
+    }
+}
+
+// To the desktop, and kept as (part of) the latest line for R.
+void Speak(const Line& line) {
     SayLine(line.text.c_str(), line.germanBegin, line.germanEnd);
+    long long now = WordsClock();
+    if (!latest.text.empty() && now - latestAt < quickMilliseconds)
+        Join(latest, line);
+    else
+        latest = line;
+    latestAt = now;
+}
+
+void SayWaitingCursor() {
+    if (!cursor.waiting)
+        return;
+    cursor.waiting = false;
+    Speak(cursor.line);
+}
+
+// Every line but the arrows' own: the arrows' waiting line goes first, since
+// its key came first.
+void Say(const Line& line) {
+    SayWaitingCursor();
+    Speak(line);
 }
 
 struct Cell {
@@ -108,14 +224,14 @@ std::vector<Line> WordsFor(const Scene& was, const Scene& now, std::string& repl
     }
     for (const Cell& c : taken)
         lines.push_back(Sentence(std::string(SideName(c.side)) + " taken back from column " +
-                                 std::to_string(c.column + 1) + "."));
+                                 Number(c.column) + ". " + YourTurnAfterTakeBack(now)));
     if (now.thinking)
         return lines;
     if (now.result != 0 && was.result == 0) {
         Line line;
         if (!reply.empty())
             Add(line, reply);
-        AddResult(line, now.result);
+        AddResult(line, now);
         lines.push_back(line);
         reply.clear();
     } else if (!reply.empty()) {
@@ -125,20 +241,28 @@ std::vector<Line> WordsFor(const Scene& was, const Scene& now, std::string& repl
     return lines;
 }
 
+namespace {
+
+// "Column 2: red, blue.", the discs from the bottom up, or "Column 2: empty.",
+// and how many discs it holds.
+std::string ColumnInWords(const Scene& scene, int x, int& discs) {
+    std::string column = "Column " + Number(x) + ":";
+    for (discs = 0; discs < rows && scene.field[x][discs] != 0; discs++)
+        column +=
+            std::string(discs == 0 ? " " : ", ") + (scene.field[x][discs] == 1 ? "red" : "blue");
+    return column + (discs == 0 ? " empty." : ".");
+}
+
+} // namespace
+
 Line BoardInWords(const Scene& scene) {
     Line line;
     for (int x = 0; x < columns; x++) {
-        std::string column = "Column " + std::to_string(x + 1) + ":";
-        bool empty = true;
-        for (int y = 0; y < rows && scene.field[x][y] != 0; y++) {
-            column += empty ? " " : ", ";
-            column += scene.field[x][y] == 1 ? "red" : "blue";
-            empty = false;
-        }
-        Add(line, column + (empty ? " empty." : "."));
+        int discs;
+        Add(line, ColumnInWords(scene, x, discs));
     }
     if (scene.result != 0)
-        AddResult(line, scene.result);
+        AddResult(line, scene);
     else
         Add(line, scene.thinking ? "The computer is thinking." : YourTurn(scene));
     return line;
@@ -149,11 +273,30 @@ Line WhyNotInWords(WhyNot why, int column) {
     case WhyNot::Thinking:
         return Sentence("The computer is thinking.");
     case WhyNot::Full:
-        return Sentence("Column " + std::to_string(column + 1) + " is full.");
+        return Sentence("Column " + Number(column) + " is full.");
+    case WhyNot::Empty:
+        return Sentence("Nothing to take back in column " + Number(column) + ".");
+    case WhyNot::Edge:
+        return Sentence("Column " + Number(column) + " is the " + (column == 0 ? "left" : "right") +
+                        " edge.");
+    case WhyNot::NothingYet:
+        return Sentence("Nothing has been said yet.");
     case WhyNot::Over:
         break;
     }
     return Sentence("The game is over. Any column starts a new game.");
+}
+
+Line CursorInWords(const Scene& scene, int column, bool atEdge) {
+    if (atEdge)
+        return WhyNotInWords(WhyNot::Edge, column);
+    int discs;
+    std::string words = ColumnInWords(scene, column, discs);
+    if (discs == rows)
+        return WhyNotInWords(WhyNot::Full, column);
+    if (discs > 0)
+        words += " " + std::to_string(rows - discs) + " free.";
+    return Sentence(words);
 }
 
 void HearGame(const Scene& now) {
@@ -173,7 +316,41 @@ void SayWhyNot(WhyNot why, int column) {
     Say(WhyNotInWords(why, column));
 }
 
+// A run that moved the cursor and then pushed against the edge still says
+// where it stopped: the column, which is the edge's.
+void HearCursor(int column, bool atEdge) {
+    long long now = WordsClock();
+    if (cursor.waiting && now - cursor.at >= quickMilliseconds)
+        SayWaitingCursor(); // a slow frame: the run before ended long ago
+    bool stoppedAtEdge = atEdge && cursor.waiting && cursor.moved;
+    if (!stoppedAtEdge) {
+        cursor.line = CursorInWords(heard, column, atEdge);
+        cursor.moved = !atEdge;
+    }
+    cursor.waiting = true;
+    cursor.at = now;
+}
+
+void SayCursorWhenStill() {
+    if (cursor.waiting && WordsClock() - cursor.at >= quickMilliseconds)
+        SayWaitingCursor();
+}
+
+// Said again as it stands, not added to itself: R twice says it twice.
+// An arrows' line still waiting is the latest, and is said now, once.
+void SayAgain() {
+    if (cursor.waiting)
+        SayWaitingCursor();
+    else if (latest.text.empty())
+        Say(WhyNotInWords(WhyNot::NothingYet, 0));
+    else
+        SayLine(latest.text.c_str(), latest.germanBegin, latest.germanEnd);
+}
+
 void ForgetWords() {
     heard = Scene{{}, 1, false, 0};
     heardReply.clear();
+    cursor = WaitingCursor();
+    latest = Line();
+    latestAt = 0;
 }

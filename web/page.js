@@ -183,8 +183,9 @@ addEventListener('keydown', event => {
   const index = (Module.kandrelKeys || []).indexOf(event.code);
   if (index < 0 || !message.hidden || event.target.closest?.('#help'))
     return; // a key on the help's own control does that control's work
-  // B with Ctrl, Alt or the meta key is the browser's own shortcut, not the game's.
-  if (event.code === 'KeyB' && (event.ctrlKey || event.altKey || event.metaKey))
+  // A letter (B, R) with Ctrl, Alt or the meta key is the browser's own
+  // shortcut (Ctrl+R reloads), not the game's.
+  if (event.code.startsWith('Key') && (event.ctrlKey || event.altKey || event.metaKey))
     return;
   event.preventDefault();
   if (held.has(index))

@@ -3,10 +3,13 @@
 # checks what Orca said. First a game that already has the focus when Orca
 # starts (accessibility is switched on only then): Orca hears its name and a
 # disc, and SIGTERM ends it. Then a game started after Orca: the game's name
-# when the window takes the focus, each red disc and the computer's reply (its
-# column as the engine gives it), the result of a line that ends in a red win,
-# a new game, a take-back with Space, and the board read out with B, whole,
-# and Esc ends it. Lines that come close together must come as one: two lines
+# when the window takes the focus, the arrows (a quick run says only where the
+# cursor stopped; at the edge, that it stays), each red disc and the
+# computer's reply (its column as the engine gives it), the result of a line
+# that ends in a red win with its four, that result again with R, a new game,
+# a take-back with Space and whose turn it is then, a second Space with
+# nothing left to take back, and the board read out with B, whole, and Esc
+# ends it. Lines that come close together must come as one: two lines
 # heard less than 50 ms apart fail (the game joins lines within 100 ms; the
 # rest is left for Orca's own delays). Each game must have closed its
 # screen-reader bridge before it ended, even when the close is slow.
@@ -235,8 +238,31 @@ start_game Esc
 pressed=$(date +%s%N)
 xdotool windowfocus --sync "$window"
 heard "the game's name on focus" "Kandrel frame"
+
+# Wherever the pointer left the cursor, a quick run of Left takes it to
+# column 1 and says only that; one more Left says that it stays there. The
+# run's keys come 30 ms apart, well within the game's tenth of a second; two
+# that a slow frame takes as one step still leave enough to reach the edge.
+# The keys of the run of Right come 50 ms apart: each in a frame of its own,
+# and still a quick run, as long as a frame takes less than 50 ms.
+lefts=(Left Left Left Left Left Left Left Left Left Left Left Left)
+run_from=$(said | wc -l)
+pressed=$(date +%s%N)
+xdotool key --delay 30 "${lefts[@]}"
+heard "a quick run of Left" "Column 1"
+sleep 0.3
+columns_said=$(said | tail -n +$((run_from + 1)) | grep -ac "Column [1-7]" || true)
+[ "$columns_said" -eq 1 ] ||
+    fail "a quick run of arrows gave $columns_said lines that name a column, not one"
+key Left
+heard "Left at the edge" "Column 1 is the left edge."
+pressed=$(date +%s%N)
+xdotool key --delay 50 Right Right Right
+heard "a quick run of Right" "Column 4: empty."
+
 # A line that red wins against the computer's own replies, each of them
-# checked against the engine's.
+# checked against the engine's. Its first disc goes where the arrows put
+# the cursor, with Enter.
 red_wins=(3 3 3 0 1 0 2 2)
 moves=()
 # The row, counted from 1, that a disc dropped into column $1 now takes.
@@ -246,7 +272,7 @@ row() {
     echo "$n"
 }
 for column in "${red_wins[@]}"; do
-    key $((column + 1))
+    if [ ${#moves[@]} -eq 0 ]; then key Return; else key $((column + 1)); fi
     heard "red in column $((column + 1))" "Red in column $((column + 1)), row $(row "$column")."
     moves+=("$column")
     [ ${#moves[@]} -lt $((2 * ${#red_wins[@]} - 1)) ] || break
@@ -254,7 +280,11 @@ for column in "${red_wins[@]}"; do
     heard "the reply" "Blue in column $((reply + 1)), row $(row "$reply")."
     moves+=("$reply")
 done
-heard "the result" "Rot gewinnt!"
+result="Rot gewinnt! Red wins: four in row 2, columns 1 to 4. Any column starts a new game."
+heard "the result and its four" "$result"
+mark=$last_line # R says it again in a line of its own
+key r
+heard "the result again with R" "$result"
 key 1
 heard "a new game" "New game."
 moves=()
@@ -265,7 +295,9 @@ read -r reply _ < <("$engine_reply" "${moves[@]}")
 heard "the reply in a new game" "Blue in column $((reply + 1)), row $(row "$reply")."
 key space
 # Space takes back the top disc of the column played last: red's own.
-heard "a take-back with Space" "Red taken back from column 2."
+heard "a take-back with Space" "Red taken back from column 2. Your turn, with blue."
+key space
+heard "Space with nothing left" "Nothing to take back in column 2."
 key b
 # Blue's reply is the one disc left on the board; the reading ends with the
 # side to move.

@@ -15,6 +15,15 @@
 
 static int spaceWaits = 0;
 static std::vector<std::string> said;
+static long long wordsNow = 0;
+
+static long long WordsNow() {
+    return wordsNow;
+}
+
+void PassMilliseconds(long long ms) {
+    wordsNow += ms;
+}
 
 static void KeepLine(const char* line, int germanBegin, int germanEnd) {
     std::string text = line;
@@ -50,6 +59,8 @@ void ResetShell() {
     ForgetWords();
     said.clear();
     SayLine = KeepLine;
+    wordsNow = 0;
+    WordsClock = WordsNow;
     DeleteParticles();
 }
 
@@ -122,6 +133,7 @@ int main(int argc, char** argv) {
         return 1;
     set_color_depth(32);
     SayLine = KeepLine; // no test speaks to the desktop
+    WordsClock = WordsNow;
     int result = RUN_ALL_TESTS();
     WaitForComputer();
     DeleteTemp();

@@ -17,6 +17,7 @@
 // Puts the shell's globals, the input globals, the input latch, the game's words and the
 // particles back to how the program starts; Space held in a test is let go by the wait itself,
 // and the words' lines are kept for the test (TakeSaid) instead of going to the desktop.
+// The words' clock is the test's own (PassMilliseconds).
 void ResetShell();
 // The x of a column's middle, where a click in it is plain to see.
 int Middle(int column);
@@ -39,6 +40,9 @@ int SpaceWaits();
 // The lines said since ResetShell or the last call, oldest first, with the
 // game's German words in brackets: "[Rot gewinnt!] Red wins. ...".
 std::vector<std::string> TakeSaid();
+// The words' clock stands still from ResetShell on (at 0) until a test moves
+// it on by this much.
+void PassMilliseconds(long long ms);
 
 // A table of turn-flow cases: each case starts from the program's start, on a
 // board of its own, and the computer's move is awaited before the board goes.

@@ -17,12 +17,13 @@
 namespace {
 
 // Every key code of the library and what it does here: the column a drop key
-// names (dropAtCursor for the cursor's column), the cursor's step, and B.
+// names (dropAtCursor for the cursor's column), the cursor's step, B and R.
 TEST(KeyMap, EveryKeyCodeDropsMovesOrDoesNothing) {
     struct Use {
         int drop = -1;
         int step = 0;
-        bool read = false; // B reads the board out
+        bool read = false;  // B reads the board out
+        bool again = false; // R says the latest line again
     };
     Use uses[KEY_MAX];
     for (int column = 0; column < 7; column++) {
@@ -35,6 +36,7 @@ TEST(KeyMap, EveryKeyCodeDropsMovesOrDoesNothing) {
     uses[KEY_LEFT].step = -1;
     uses[KEY_RIGHT].step = 1;
     uses[KEY_B].read = true;
+    uses[KEY_R].again = true;
 
     ResetShell();
     for (int code = 0; code < KEY_MAX; code++) {
@@ -43,6 +45,7 @@ TEST(KeyMap, EveryKeyCodeDropsMovesOrDoesNothing) {
         EXPECT_EQ(TakeDropKey(), uses[code].drop) << "key code " << code;
         EXPECT_EQ(TakeCursorStep(), uses[code].step) << "key code " << code;
         EXPECT_EQ(TakeReadPress(), uses[code].read) << "key code " << code;
+        EXPECT_EQ(TakeSayAgainPress(), uses[code].again) << "key code " << code;
         TakeSpacePress();
         TakeEscPress();
     }

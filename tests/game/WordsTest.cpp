@@ -36,15 +36,16 @@ Scene SceneOf(const Told& told) {
     return scene;
 }
 
-// What comes after the scenes: nothing, B, or a key that does nothing.
-enum Ask { Nothing, Read, Thinking, Full, Over };
+// What comes after the scenes: nothing, B, R, a key that does nothing, or an
+// arrow that puts the cursor on the column (or pushes against the edge there).
+enum Ask { Nothing, Read, Again, Thinking, Full, Over, Empty, Cursor, Edge };
 
 struct WordsCase {
     const char* name;
     Told from;                // heard first, its own lines left out
     std::vector<Told> scenes; // told after it, one by one
     Ask ask;
-    int column; // the full column, 0..6
+    int column; // the full or empty column, or the cursor's, 0..6
     std::vector<std::string> lines;
 };
 
@@ -88,19 +89,47 @@ const WordsCase wordsCases[] = {
      Nothing,
      0,
      {"Red in column 4, row 1.", "Blue in column 1, row 1. Your turn."}},
-    {"RedWins",
+    {"RedWinsInARow",
      {"R R R . . . BBB", 1, false, 0},
      {redFour},
      Nothing,
      0,
-     {"Red in column 4, row 1.", std::string("[Rot gewinnt!] Red wins.") + resultLine}},
-    {"BlueWinsWithItsReply",
+     {"Red in column 4, row 1.",
+      std::string("[Rot gewinnt!] Red wins: four in row 1, columns 1 to 4.") + resultLine}},
+    {"BlueWinsInAColumnWithItsReply",
      {"RR R . . . . BBB", 1, false, 0},
      {{"RR R . R . . BBB", -1, true, 0}, {"RR R . R . . BBBB", 1, false, -1}},
      Nothing,
      0,
      {"Red in column 4, row 1.",
-      std::string("Blue in column 7, row 4. [Blau gewinnt!] Blue wins.") + resultLine}},
+      std::string("Blue in column 7, row 4. [Blau gewinnt!] Blue wins: four in column 7, rows 1 "
+                  "to 4.") +
+          resultLine}},
+    {"RedWinsOnARisingDiagonal",
+     {"R BR BBR BBB . . .", 1, false, 0},
+     {{"R BR BBR BBBR . . .", -1, false, 1}},
+     Nothing,
+     0,
+     {"Red in column 4, row 4.",
+      std::string("[Rot gewinnt!] Red wins: four on a diagonal from column 1, row 1 to column 4, "
+                  "row 4.") +
+          resultLine}},
+    {"OneDiscMakesARowAndAFallingDiagonal",
+     {"RBBR RBR RR . . . BBB", 1, false, 0},
+     {{"RBBR RBR RR R . . BBB", -1, false, 1}},
+     Nothing,
+     0,
+     {"Red in column 4, row 1.",
+      std::string("[Rot gewinnt!] Red wins: four in row 1, columns 1 to 4, and four on a "
+                  "diagonal from column 1, row 4 to column 4, row 1.") +
+          resultLine}},
+    {"FiveInARow",
+     {"R R . R R BB BB", 1, false, 0},
+     {{"R R R R R BB BB", -1, false, 1}},
+     Nothing,
+     0,
+     {"Red in column 3, row 1.",
+      std::string("[Rot gewinnt!] Red wins: five in row 1, columns 1 to 5.") + resultLine}},
     {"BlueFillsTheBoard",
      {drawButColumn1, -1, true, 0},
      {{fullDraw, 1, false, 3}},
@@ -113,12 +142,18 @@ const WordsCase wordsCases[] = {
      Nothing,
      0,
      {"Red in column 2, row 6.", std::string("[Unentschieden!] A draw.") + resultLine}},
-    {"TakeBack",
+    {"TakeBackHandsOverBlue",
      {". . . R B . .", 1, false, 0},
      {{". . . . B . .", -1, false, 0}},
      Nothing,
      0,
-     {"Red taken back from column 4."}},
+     {"Red taken back from column 4. Your turn, with blue."}},
+    {"TakeBackHandsBackRed",
+     {". . . . B . .", -1, false, 0},
+     {{". . . . . . .", 1, false, 0}},
+     Nothing,
+     0,
+     {"Blue taken back from column 5. Your turn, with red."}},
     {"ReplyToBlueAfterATakeBack",
      {". . . . B . .", -1, false, 0},
      {{". . . . BB . .", 1, true, 0}, {". . . R BB . .", -1, false, 0}},
@@ -140,6 +175,38 @@ const WordsCase wordsCases[] = {
      Over,
      0,
      {"The game is over. Any column starts a new game."}},
+    {"SpaceOnAnEmptyColumn",
+     {". . . R B . .", 1, false, 0},
+     {},
+     Empty,
+     2,
+     {"Nothing to take back in column 3."}},
+    {"CursorOnAColumnWithDiscs",
+     {". . . . RB . .", 1, false, 0},
+     {},
+     Cursor,
+     4,
+     {"Column 5: red, blue. 4 free."}},
+    {"CursorOnAnEmptyColumn", {". . . . RB . .", 1, false, 0}, {}, Cursor, 2, {"Column 3: empty."}},
+    {"CursorOnAFullColumn",
+     {". . . RBRBRB . . .", -1, true, 0},
+     {},
+     Cursor,
+     3,
+     {"Column 4 is full."}},
+    {"CursorAtTheLeftEdge", empty, {}, Edge, 0, {"Column 1 is the left edge."}},
+    {"CursorAtTheRightEdge", empty, {}, Edge, 6, {"Column 7 is the right edge."}},
+    {"SayTheResultAgain",
+     {"R R R . . . BBB", 1, false, 0},
+     {redFour},
+     Again,
+     0,
+     {"Red in column 4, row 1.",
+      std::string("[Rot gewinnt!] Red wins: four in row 1, columns 1 to 4.") + resultLine,
+      std::string("Red in column 4, row 1. [Rot gewinnt!] Red wins: four in row 1, columns 1 "
+                  "to 4.") +
+          resultLine}},
+    {"NothingToSayAgain", empty, {}, Again, 0, {"Nothing has been said yet."}},
     {"ReadABoardWithAFullColumn",
      {"R . . RBRBRB B . .", 1, false, 0},
      {},
@@ -160,7 +227,8 @@ const WordsCase wordsCases[] = {
      Read,
      0,
      {std::string("Column 1: red. Column 2: red. Column 3: red. Column 4: red. Column 5: empty. "
-                  "Column 6: empty. Column 7: blue, blue, blue. [Rot gewinnt!] Red wins.") +
+                  "Column 6: empty. Column 7: blue, blue, blue. [Rot gewinnt!] Red wins: four in "
+                  "row 1, columns 1 to 4.") +
       resultLine}},
 };
 
@@ -173,6 +241,7 @@ TEST_P(WordsTable, SayExactlyThis) {
     const WordsCase& c = GetParam();
     HearGame(SceneOf(c.from));
     TakeSaid();
+    PassMilliseconds(quickMilliseconds); // the start's lines are no part of the latest
     for (const Told& told : c.scenes)
         HearGame(SceneOf(told));
     switch (c.ask) {
@@ -180,6 +249,9 @@ TEST_P(WordsTable, SayExactlyThis) {
         break;
     case Read:
         SayBoard();
+        break;
+    case Again:
+        SayAgain();
         break;
     case Thinking:
         SayWhyNot(WhyNot::Thinking);
@@ -190,6 +262,15 @@ TEST_P(WordsTable, SayExactlyThis) {
     case Over:
         SayWhyNot(WhyNot::Over);
         break;
+    case Empty:
+        SayWhyNot(WhyNot::Empty, c.column);
+        break;
+    case Cursor:
+    case Edge:
+        HearCursor(c.column, c.ask == Edge);
+        PassMilliseconds(quickMilliseconds);
+        SayCursorWhenStill();
+        break;
     }
     EXPECT_EQ(TakeSaid(), c.lines);
 }
@@ -199,12 +280,75 @@ INSTANTIATE_TEST_SUITE_P(Words, WordsTable, ::testing::ValuesIn(wordsCases),
                              return std::string(info.param.name);
                          });
 
+// Arrows one after another on an empty board: how long after the one before
+// each came, the column it put the cursor on and whether it pushed against
+// the edge there. Then the arrows are still, and what was said is checked.
+struct Arrow {
+    long long after;
+    int column;
+    bool atEdge;
+};
+
+struct ArrowsCase {
+    const char* name;
+    std::vector<Arrow> arrows;
+    std::vector<std::string> lines;
+};
+
+std::ostream& operator<<(std::ostream& out, const ArrowsCase& c) {
+    return out << c.name;
+}
+
+const long long quick = quickMilliseconds - 1;
+
+const ArrowsCase arrowsCases[] = {
+    {"AQuickRunSaysWhereItStopped",
+     {{0, 4, false}, {quick, 5, false}, {quick, 6, false}},
+     {"Column 7: empty."}},
+    {"SlowArrowsSayEachColumn",
+     {{0, 4, false}, {quickMilliseconds, 5, false}},
+     {"Column 5: empty.", "Column 6: empty."}},
+    {"ARunThatEndsAtTheEdgeSaysTheColumn",
+     {{0, 5, false}, {quick, 6, false}, {quick, 6, true}},
+     {"Column 7: empty."}},
+    {"TheEdgeAfterAPause",
+     {{0, 6, false}, {quickMilliseconds, 6, true}},
+     {"Column 7: empty.", "Column 7 is the right edge."}},
+};
+
+class ArrowsTable : public ::testing::TestWithParam<ArrowsCase> {
+  protected:
+    void SetUp() override { ResetShell(); }
+};
+
+// Each frame asks whether the arrows are still: here after each arrow, and a
+// frame's time after it.
+TEST_P(ArrowsTable, SayOnlyWhereTheCursorStopped) {
+    for (const Arrow& arrow : GetParam().arrows) {
+        PassMilliseconds(arrow.after);
+        SayCursorWhenStill();
+        HearCursor(arrow.column, arrow.atEdge);
+        SayCursorWhenStill();
+    }
+    PassMilliseconds(quickMilliseconds);
+    SayCursorWhenStill();
+    EXPECT_EQ(TakeSaid(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, ArrowsTable, ::testing::ValuesIn(arrowsCases),
+                         [](const ::testing::TestParamInfo<ArrowsCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // The turn flow, one frame at a time: a key pressed and let go before the
-// frame (0 for none), and what the computer may do meanwhile.
+// frame (0 for none), and what the computer may do meanwhile. A frame comes
+// long enough after the one before for the lines to be said one by one,
+// unless it is `quick`. The pointer stands over column 1.
 enum Computer { Free, Held, Done };
 struct KeyFrame {
     int key;
     Computer computer;
+    bool quick = false;
 };
 
 struct FlowCase {
@@ -227,7 +371,7 @@ const FlowCase flowCases[] = {
      0,
      {{KEY_4, Free}, {0, Done}, {KEY_SPACE, Free}},
      {"Red in column 4, row 1.", "Blue in column 5, row 1. Your turn.",
-      "Red taken back from column 4."},
+      "Red taken back from column 4. Your turn, with blue."},
      ". . . . B . .",
      1},
     {"TheComputersFourIsHeard",
@@ -235,7 +379,8 @@ const FlowCase flowCases[] = {
      0,
      {{KEY_3, Free}, {0, Done}},
      {"Red in column 3, row 1.",
-      "Blue in column 7, row 4. [Blau gewinnt!] Blue wins. Any column starts a new game."},
+      "Blue in column 7, row 4. [Blau gewinnt!] Blue wins: four in column 7, rows 1 to 4. Any "
+      "column starts a new game."},
      "RR R R . . . BBBB",
      1},
     {"KeysWhileTheComputerThinks",
@@ -260,6 +405,38 @@ const FlowCase flowCases[] = {
      {"The game is over. Any column starts a new game.", "New game. Your turn."},
      ". . . . . . .",
      1},
+    {"SpaceOnAnEmptyColumn",
+     "3",
+     0,
+     {{KEY_SPACE, Free}},
+     {"Nothing to take back in column 1."},
+     ". . . R . . .",
+     0},
+    {"ArrowsSayTheColumnTheyReach",
+     "4 4",
+     0,
+     {{KEY_LEFT, Free},
+      {KEY_RIGHT, Free},
+      {KEY_RIGHT, Free},
+      {KEY_RIGHT, Free, true},
+      {KEY_RIGHT, Free, true}},
+     {"Column 1 is the left edge.", "Column 2: empty.", "Column 5: red, blue. 4 free."},
+     ". . . . RB . .",
+     0},
+    {"AnArrowThenADropSayBoth",
+     "",
+     0,
+     {{KEY_RIGHT, Free}, {KEY_ENTER, Held, true}, {0, Done}},
+     {"Column 2: empty.", "Red in column 2, row 1.", "Blue in column 4, row 1. Your turn."},
+     ". R . B . . .",
+     1},
+    {"RSaysTheLatestLineAgain",
+     "6 6 6 6 6 6",
+     0,
+     {{KEY_7, Free}, {KEY_R, Free}},
+     {"Column 7 is full.", "Column 7 is full."},
+     ". . . . . . RBRBRB",
+     1},
     {"BReadsAndChangesNothing",
      "6 6 6 6 6 6 0 1",
      0,
@@ -282,6 +459,7 @@ TEST_P(FlowWords, SaysEachStepAndWhyAKeyDoesNothing) {
     std::unique_lock<std::mutex> computer(boardLock, std::defer_lock);
     for (const KeyFrame& frame : c.frames) {
         ASSERT_TRUE(ComputerBeforeFrame(computer, frame.computer == Held, frame.computer == Done));
+        PassMilliseconds(frame.quick ? 16 : quickMilliseconds);
         if (frame.key) {
             LatchKey(frame.key);
             LatchKey(frame.key | 0x80);
@@ -289,6 +467,7 @@ TEST_P(FlowWords, SaysEachStepAndWhyAKeyDoesNothing) {
         TurnFlow(game, mouse, last);
     }
     ASSERT_TRUE(ComputerBeforeFrame(computer, false, true));
+    PassMilliseconds(quickMilliseconds);
     TurnFlow(game, mouse, last); // a reply that came after the last frame is told
     EXPECT_EQ(TakeSaid(), c.lines);
     EXPECT_EQ(Columns(game), c.columns);

@@ -159,7 +159,8 @@ async function playsRedWins(page) {
     const last = played.length === 2 * RED_WINS.length - 1;
     const words = [`Red in column ${column + 1}, row ${row + 1}.`];
     if (last) {
-      words.push('Rot gewinnt! Red wins. Any column starts a new game.');
+      words.push('Rot gewinnt! Red wins: four in row 2, columns 1 to 4. ' +
+        'Any column starts a new game.');
     } else {
       const reply = nativeReply(played);
       const replyRow = expected[reply].indexOf(0);
@@ -199,7 +200,7 @@ async function takesBack(page) {
   assert.equal(taken[reply][0], -1, 'the engine\'s disc stays');
   const heard = await waitFor(() => said(page), lines => lines.length > before,
     'the take-back\'s words');
-  assert.deepEqual(heard.slice(before), ['Red taken back from column 4.']);
+  assert.deepEqual(heard.slice(before), ['Red taken back from column 4. Your turn, with blue.']);
   await noErrors(page, 'the take-back');
 }
 

@@ -133,7 +133,7 @@ test('a whole game by the number keys is heard move by move, as the canvas shows
     for (const column of RED_WINS.slice(0, -1))
       assert.equal(await move(page, game, column), 'Your turn.');
     assert.equal(await move(page, game, RED_WINS.at(-1), true),
-      `Rot gewinnt! Red wins. ${AGAIN}`);
+      `Rot gewinnt! Red wins: four in row 2, columns 1 to 4. ${AGAIN}`);
     assert.equal(await lastGerman(page), 'Rot gewinnt!');
     assert.deepEqual(await pressAndHear(page, 'Space', 1), [`The game is over. ${AGAIN}`]);
 
@@ -144,7 +144,8 @@ test('a whole game by the number keys is heard move by move, as the canvas shows
     // Space takes back the top disc of the column clicked last: red's here,
     // as the engine does not answer in the same column.
     assert.notEqual(game.played[1], 3);
-    assert.deepEqual(await pressAndHear(page, 'Space', 1), ['Red taken back from column 4.']);
+    assert.deepEqual(await pressAndHear(page, 'Space', 1),
+      ['Red taken back from column 4. Your turn, with blue.']);
     game.board[3][0] = 0;
     await seeBoard(page, game.board, 'after the take-back');
     assert.deepEqual(page.errors, []);
@@ -156,7 +157,8 @@ test('the computer\'s four is heard with its disc, in German and English', async
   const game = newGame();
   for (const column of BLUE_WINS.slice(0, -1))
     assert.equal(await move(page, game, column), 'Your turn.');
-  assert.equal(await move(page, game, BLUE_WINS.at(-1)), `Blau gewinnt! Blue wins. ${AGAIN}`);
+  assert.equal(await move(page, game, BLUE_WINS.at(-1)),
+    `Blau gewinnt! Blue wins: four in row 1, columns 3 to 6. ${AGAIN}`);
   assert.equal(await lastGerman(page), 'Blau gewinnt!');
   assert.deepEqual(page.errors, []);
   await page.context().close();

@@ -2,9 +2,12 @@
 # Plays the Windows game by keys under Wine while a screen reader's client of
 # our own listens from another process (MSAA, as NVDA and JAWS do: WinEvents,
 # then AccessibleObjectFromEvent and get_accName), and checks each line read:
-# each red disc and the computer's reply (its column as the engine gives it),
-# the result of a line that ends in a red win, a new game, a take-back with
-# Space, and the board read out with B, whole to its last word. Then, through
+# the arrows (a quick run says only where the cursor stopped; at the edge,
+# that it stays), each red disc and the computer's reply (its column as the
+# engine gives it), the result of a line that ends in a red win with its
+# four, that result again with R, a new game, a take-back with Space and whose
+# turn it is then, a second Space with nothing left to take back, and the
+# board read out with B, whole to its last word. Then, through
 # the flat UI Automation API, the window's Name is the latest line and its
 # LiveSetting is not Off. Last, B pressed twice quickly is read as one line
 # with the board twice, whole to its last word; every line was read exactly
@@ -88,8 +91,30 @@ key() {
     xdotool key --window "$window" --delay 80 "$@"
 }
 
+# Wherever the pointer left the cursor, a quick run of Left takes it to
+# column 1 and says only that; one more Left says that it stays there. The
+# run's keys come 30 ms apart, well within the game's tenth of a second; two
+# that a slow frame takes as one step still leave enough to reach the edge.
+# The keys of the run of Right come 50 ms apart: each in a frame of its own,
+# and still a quick run, as long as a frame takes less than 50 ms.
+lefts=(Left Left Left Left Left Left Left Left Left Left Left Left)
+run_from=$(read_lines | wc -l)
+pressed=$(date +%s%N)
+xdotool key --window "$window" --delay 30 "${lefts[@]}"
+heard "a quick run of Left" "Column 1"
+sleep 0.3
+columns_said=$(read_lines | tail -n +$((run_from + 1)) | grep -c "Column [1-7]" || true)
+[ "$columns_said" -eq 1 ] ||
+    fail "a quick run of arrows gave $columns_said lines that name a column, not one"
+key Left
+heard "Left at the edge" "Column 1 is the left edge."
+pressed=$(date +%s%N)
+xdotool key --window "$window" --delay 50 Right Right Right
+heard "a quick run of Right" "Column 4: empty."
+
 # A line that red wins against the computer's own replies, each of them
-# checked against the engine's.
+# checked against the engine's. Its first disc goes where the arrows put
+# the cursor, with Enter.
 red_wins=(3 3 3 0 1 0 2 2)
 moves=()
 # The row, counted from 1, that a disc dropped into column $1 now takes.
@@ -101,7 +126,7 @@ row() {
 # A reply that the engine finds within 20 ms comes within 0.1 s of red's disc,
 # and the two are read as one line.
 for column in "${red_wins[@]}"; do
-    key $((column + 1))
+    if [ ${#moves[@]} -eq 0 ]; then key Return; else key $((column + 1)); fi
     red="Red in column $((column + 1)), row $(row "$column")."
     heard "red in column $((column + 1))" "$red"
     moves+=("$column")
@@ -115,7 +140,11 @@ for column in "${red_wins[@]}"; do
     fi
     moves+=("$reply")
 done
-heard "the result, with red's disc" "$red Rot gewinnt! Red wins. Any column starts a new game."
+result="Rot gewinnt! Red wins: four in row 2, columns 1 to 4. Any column starts a new game."
+heard "the result, with red's disc" "$red $result"
+mark=$((mark + 1)) # R says it again in a line of its own
+key r
+heard "the result again with R" "$red $result"
 key 1
 heard "a new game" "New game. Your turn."
 moves=()
@@ -126,7 +155,9 @@ read -r reply _ < <("$engine_reply" "${moves[@]}")
 heard "the reply in a new game" "Blue in column $((reply + 1)), row $(row "$reply")."
 key space
 # Space takes back the top disc of the column played last: red's own.
-heard "a take-back with Space" "Red taken back from column 2."
+heard "a take-back with Space" "Red taken back from column 2. Your turn, with blue."
+key space
+heard "Space with nothing left" "Nothing to take back in column 2."
 key b
 # The whole board, to its last word: blue's reply stands alone, and after
 # the take-back the player plays blue.

@@ -30,7 +30,7 @@ static const struct WEB_KEY keys[] = {
     {"Numpad2", KEY_2_PAD, '2'}, {"Numpad3", KEY_3_PAD, '3'},
     {"Numpad4", KEY_4_PAD, '4'}, {"Numpad5", KEY_5_PAD, '5'},
     {"Numpad6", KEY_6_PAD, '6'}, {"Numpad7", KEY_7_PAD, '7'},
-    {"KeyB", KEY_B, 'b'},
+    {"KeyB", KEY_B, 'b'},        {"KeyR", KEY_R, 'r'},
 };
 
 #define KEY_COUNT ((int)(sizeof keys / sizeof keys[0]))
