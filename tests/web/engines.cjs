@@ -171,9 +171,10 @@ async function playsRedWins(page) {
     const step = `after ${played}`;
     shown = await waitFor(() => board(page), b => discs(b) === played.length, step);
     assert.deepEqual(shown, expected, `${step}: the canvas (red's disc, then the engine's reply)`);
-    const heard = await waitFor(() => said(page), lines => lines.length >= before + 2,
+    // The disc and the reply (or the result) come as one line.
+    const heard = await waitFor(() => said(page), lines => lines.length > before,
       `${step}: the live region`);
-    assert.deepEqual(heard.slice(before), words, `${step}: the live region`);
+    assert.deepEqual(heard.slice(before), [words.join(' ')], `${step}: the live region`);
   }
   // The result's German words are marked as German, for a screen reader's voice.
   assert.equal(await within(10000, 'the German words', page.evaluate(() =>
