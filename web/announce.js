@@ -39,5 +39,8 @@
       pending.append(span);
     }
     pending.append(after);
+    // One text between the German words: Chromium drops a text of spaces alone
+    // ("row 1.Blue in column 5").
+    pending.normalize();
   };
 })();
