@@ -148,7 +148,17 @@ if grep -qa 'KeyR' "$site/kandrel.wasm"; then
     key r
     heard "the latest line again with R" "Red taken back from column 2."
 else
-    echo "the latest line again with R      not taken by this build of the program"
+    # Orca still has to hand R to the page rather than keep it (its log
+    # says CONSUME for a key it keeps).
+    key r
+    seen=no
+    for _ in $(seq 40); do
+        grep -aq "PROCESS ATSPI_KEY_RELEASED_EVENT: 'r'" "$tmp/orca.log" && seen=yes && break
+        sleep 0.05
+    done
+    ! grep -aq "CONSUME ATSPI_KEY_PRESSED_EVENT: 'r'" "$tmp/orca.log" ||
+        fail "Orca kept R for itself"
+    echo "R: not among the program's keys yet; Orca kept it: no (the key in its log: $seen)"
 fi
 key b
 reading=

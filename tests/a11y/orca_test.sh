@@ -16,13 +16,14 @@
 #   BRIDGE_CLOSE  build/tests/a11y/bridge_close.so (BridgeClose.cpp), loaded
 #                 into the game: it slows the bridge's close and notes its end
 # Ends with 77 (skipped) when a program of the stack is not installed.
-# It brings up a headless desktop of its own in a temporary folder: Xvfb on a
-# display it picks, a D-Bus session bus, the accessibility bus
-# (at-spi-bus-launcher), speech-dispatcher with its sound sent to ALSA's null
-# device, and Orca with its debug log; every wait has a time-out that names
-# its step. Leaves nothing behind: every process it started is ended and the
-# folder removed, on failure too (with KANDREL_KEEP_LOG=FILE, Orca's log is
-# copied there first). Orca runs once per user: run no other Orca meanwhile.
+# It brings up a headless desktop of its own in a temporary folder
+# (tests/a11y/lib/stack.sh): Xvfb on a display it picks, a D-Bus session bus,
+# the accessibility bus (at-spi-bus-launcher), speech-dispatcher with its
+# sound sent to ALSA's null device, and Orca with its debug log; every wait
+# has a time-out that names its step. Started as root, it runs as a user made
+# for the run, as Orca runs once per user. Leaves nothing behind: every
+# process it started is ended, the folder and the user removed, on failure
+# too (with KANDREL_KEEP_LOG=FILE, Orca's log is copied there first).
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/options.sh"
 read_options "$@"

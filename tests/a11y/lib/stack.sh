@@ -9,8 +9,8 @@
 #   start_orca         # Orca with its debug log, once it says it is on
 # Every process started is ended and the folder $tmp removed when the test
 # ends, on failure too; with KANDREL_KEEP_LOG=FILE Orca's log is copied there
-# first, and speech-dispatcher's (what language each line went out in) to
-# FILE.speechd.
+# first, and speech-dispatcher's (each line and the language it went out in)
+# to FILE.speechd.
 #
 # Orca runs once per user: a second Orca of the same user, on this machine or
 # in a Debian root of its processes, ends at once. So a test run as root runs
@@ -33,9 +33,12 @@ own_user() {
     useradd -K UID_MAX=99999 --uid "$uid" --user-group --no-create-home --home-dir /nonexistent \
         --shell /usr/sbin/nologin "$name" ||
         { echo "FAIL: could not make the user $name" >&2; exit 1; }
-    # The run's processes end with it; the user goes once they have.
-    KANDREL_ORCA_USER=$name setpriv --reuid "$uid" --regid "$uid" --clear-groups -- \
-        "$0" "$@" &
+    # The run's processes end with it; the user goes once they have. They
+    # may read what root may (the test's files may lie in a folder of root's
+    # alone, as a clone in a private temporary folder does), but write only
+    # their own.
+    KANDREL_ORCA_USER=$name setpriv --reuid "$uid" --regid "$uid" --clear-groups \
+        --inh-caps +dac_read_search --ambient-caps +dac_read_search -- "$0" "$@" &
     local run=$!
     trap 'kill -TERM "$run" 2>/dev/null' TERM INT HUP
     wait "$run" || status=$?
