@@ -183,10 +183,7 @@ moves=()
 key 4
 heard "red after \"Play again\"" "Red in column 4, row 1."
 
-# The language that speech-dispatcher was set to for the result's German
-# words (Orca 43 and 48 keep the page's own, English, for the whole line).
-german=$(awk '/SET self LANGUAGE/ { language = $NF } /gewinnt!/ { print language; exit }' \
-    "$tmp/speech-dispatcher.log")
+german=$(german_language)
 echo "the German words went to speech-dispatcher as: ${german:-no language set}"
 echo "Orca said every line:"
 said | sed 's/^/  /'

@@ -172,5 +172,7 @@ heard "the board read out with B" "${reading}Your turn, with blue."
 kill -0 "$game" 2>/dev/null || fail "the game ended during play"
 key Escape
 ended Esc 0
+german=$(german_language)
+echo "the German words went to speech-dispatcher as: ${german:-no language set}"
 echo "Orca said every line:"
 said | sed 's/^/  /'

@@ -187,3 +187,10 @@ END
 
 # What Orca has said, one line each, oldest first.
 said() { grep -a 'SPEECH OUTPUT' "$tmp/orca.log" 2>/dev/null || true; }
+
+# The language that speech-dispatcher was set to for the line with the
+# result's German words, as its log tells it: Orca sets one for each line.
+german_language() {
+    awk '/SET self LANGUAGE/ { language = $NF } /gewinnt!/ { print language; exit }' \
+        "$tmp/speech-dispatcher.log" 2>/dev/null
+}
