@@ -172,9 +172,9 @@ heard "the board read out with B" "${reading}Your turn, with blue."
 # anew with the board focused, and a digit is the game's again.
 key Escape
 ended_at=$(said | wc -l)
-heard "the button" "Play again push button"
-# The box's words as an alert, before or after the button (Chromium says the
-# button first).
+heard "the button" "Play again"
+# The box's words, as an alert or as the button's description, before or
+# after the button (Chromium says the button first).
 said_since() { said | tail -n +$(($1 + 1)) | grep -qF -- "$2"; }
 wait_for "\"The game has ended.\" from Orca" 10 said_since "$ended_at" "The game has ended."
 key Return
