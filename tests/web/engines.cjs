@@ -194,6 +194,10 @@ async function takesBack(page) {
   const answered = await waitFor(() => board(page), b => discs(b) === 2, 'red and the reply');
   assert.equal(answered[3][0], 1);
   assert.equal(answered[reply][0], -1);
+  // Space once the disc and its reply are heard: a key within a tenth of a
+  // second would be heard in the same line.
+  await waitFor(() => said(page), lines => lines.at(-1)?.startsWith('Red in column 4'),
+    'the disc and its reply heard');
   const before = (await said(page)).length;
   await within(10000, 'Space', page.press('Space'));
   const taken = await waitFor(() => board(page), b => discs(b) === 1, 'the take-back');
