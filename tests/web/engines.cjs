@@ -196,7 +196,8 @@ async function takesBack(page) {
   assert.equal(answered[reply][0], -1);
   // Space once the disc and its reply are heard: a key within a tenth of a
   // second would be heard in the same line.
-  await waitFor(() => said(page), lines => lines.at(-1)?.startsWith('Red in column 4'),
+  const heardReply = `Blue in column ${reply + 1}, row 1. Your turn.`;
+  await waitFor(() => said(page), lines => lines.at(-1)?.endsWith(heardReply),
     'the disc and its reply heard');
   const before = (await said(page)).length;
   await within(10000, 'Space', page.press('Space'));
