@@ -175,7 +175,8 @@ ended_at=$(said | wc -l)
 heard "the button" "Play again"
 # The box's words, as an alert or as the button's description, before or
 # after the button (Chromium says the button first).
-said_since() { said | tail -n +$(($1 + 1)) | grep -qF -- "$2"; }
+# (grep -q would end the pipe early, and pipefail take that for a failure.)
+said_since() { said | tail -n +$(($1 + 1)) | grep -F -- "$2" >/dev/null; }
 wait_for "\"The game has ended.\" from Orca" 10 said_since "$ended_at" "The game has ended."
 key Return
 heard "the board after \"Play again\"" "Kandrel, 7 columns by 6 rows board"
