@@ -172,8 +172,8 @@ heard "the board read out with B" "${reading}Your turn, with blue."
 
 # Esc ends the game; Enter presses the focused "Play again"; the page loads
 # anew with the board focused, and a digit is the game's again.
+ended_at=$(said | wc -l) # before the key: Orca may speak before xdotool returns
 key Escape
-ended_at=$(said | wc -l)
 heard "the button" "Play again"
 # The box's words, as an alert or as the button's description, before or
 # after the button (Chromium says the button first).
