@@ -65,6 +65,9 @@ else
 fi
 browser_pid=$!
 pids+=("$browser_pid")
+# Chromium ends on SIGTERM by a trap of its own, which bash would report as a
+# crash of its job: the browser is no job of the shell's.
+disown "$browser_pid"
 
 mark=0        # the spoken lines before the one that holds the last text heard
 last_line=0   # the spoken line, counted from 1, that held the last text heard

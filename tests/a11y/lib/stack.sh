@@ -74,9 +74,6 @@ cleanup() {
             sleep 0.1
         done
         kill -9 "$pid" 2>/dev/null || true
-        # Chromium ends on SIGTERM by a trap of its own, which bash would
-        # report as if it had crashed.
-        { wait "$pid"; } 2>/dev/null || true
     done
     rm -rf "$tmp"
 }
