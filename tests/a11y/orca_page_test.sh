@@ -114,6 +114,11 @@ heard() {
 # when the focus comes before the role's description is there).
 heard "the board on load" "Kandrel, 7 columns by 6 rows"
 heard "focus mode on load" "Focus mode"
+# The program starts a moment after the page is there, and a key before its
+# first frame is not yet the game's (Orca can name the board 20 ms after a
+# reload): a player who listens to the board's description waits far longer.
+settle() { sleep 1; }
+settle
 
 # A line that red wins against the computer's own replies, each checked
 # against the engine's.
@@ -185,6 +190,7 @@ said_since() { said | tail -n +$(($1 + 1)) | grep -F -- "$2" >/dev/null; }
 wait_for "\"The game has ended.\" from Orca" 10 said_since "$ended_at" "The game has ended."
 key Return
 heard "the board after \"Play again\"" "Kandrel, 7 columns by 6 rows"
+settle
 moves=()
 key 4
 heard "red after \"Play again\"" "Red in column 4, row 1."
