@@ -28,7 +28,9 @@
 #  4. The tests: Debian's Chromium driven by playwright-core, its Firefox ESR
 #     by puppeteer-core over WebDriver BiDi, and its WebKitGTK through
 #     WebKitWebDriver (tests/web/), against the engine's own replies from a
-#     native helper built in build/.
+#     native helper built in build/; then the page played by X keys with a
+#     real Orca listening, in Firefox ESR and Chromium at once
+#     (tests/a11y/orca_page_test.sh).
 #
 # The same sources give the same page, byte for byte, in any folder and at any
 # time (scripts/reproducible.sh checks it): the compilers write the source
@@ -60,7 +62,8 @@ prefix_map="-ffile-prefix-map=$root=."
 node_packages=(nodejs)
 command -v npm >/dev/null || node_packages+=(npm)
 scripts/install-deps.sh emscripten "${node_packages[@]}" chromium firefox-esr webkit2gtk-driver \
-    xvfb librsvg2-bin brotli python3
+    xvfb librsvg2-bin brotli python3 xdotool --no-recommends orca at-spi2-core python3-pyatspi \
+    speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 # Debian's Emscripten runs its JavaScript tools under this node, which does
 # not look in Debian's own module folder by itself.
 export NODE_PATH=/usr/share/nodejs
@@ -163,4 +166,28 @@ KANDREL_SITE=$out KANDREL_ENGINE_REPLY=$root/build/tests/web/engine_reply \
     NODE_PATH=$npm/node_modules node --test --test-timeout=300000 tests/web/firefox.test.cjs \
     tests/web/webkit.test.cjs
 took "$start" "the page's tests in Firefox ESR and WebKitGTK"
+
+echo "=== the page played with Orca in Firefox ESR and Chromium"
+start=$SECONDS
+# Each browser with an Orca of its own, as a user of its own, at once.
+orca_runs=()
+orca_logs=$(mktemp -d)
+for browser in firefox-esr chromium; do
+    tests/a11y/orca_page_test.sh "$browser" "$out" "$root/build/tests/web/engine_reply" \
+        >"$orca_logs/$browser.txt" 2>&1 &
+    orca_runs+=($!)
+done
+orca_failed=0
+for i in 0 1; do
+    status=0
+    wait "${orca_runs[i]}" || status=$?
+    browser=$([ "$i" -eq 0 ] && echo firefox-esr || echo chromium)
+    echo "--- Orca in $browser:"
+    cat "$orca_logs/$browser.txt"
+    # 77: the screen reader's stack is not installed here.
+    [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || orca_failed=1
+done
+rm -rf "$orca_logs"
+[ "$orca_failed" -eq 0 ] || { echo "web: the page failed with Orca" >&2; exit 1; }
+took "$start" "the page with Orca"
 echo "Wrote the page to $out"

@@ -1,26 +1,46 @@
 // What a screen reader hears of the game: the program makes every line itself
 // (game/Words.cpp) and hands each to the page (Module.kandrelSay, from
 // platform/DesktopWeb.cpp) in three parts, the middle one the game's own
-// German words. Here each line goes into the polite live region #said.
+// German words. Here the lines go into the polite live region #said.
 'use strict';
 
 // In a scope of its own: the program's script shares the page's globals.
 (() => {
   const said = document.getElementById('said');
   const KEPT = 30; // lines kept in the live region: a game says dozens
+  // Lines that come within this many milliseconds of the first are one
+  // update of the live region, as on the desktop: the computer's quick reply
+  // comes a few milliseconds after the player's disc, and a browser may hand
+  // a screen reader two paragraphs added together in either order (Chromium
+  // has raised the reply's before the disc's). One paragraph keeps the order,
+  // and updates at least this far apart come one after another.
+  const JOIN_MS = 100;
+  let pending = null; // the paragraph being joined, not yet in the live region
+
+  function sayPending() {
+    said.append(pending);
+    pending = null;
+    while (said.childElementCount > KEPT)
+      said.firstElementChild.remove();
+  }
 
   Module.kandrelSay = (before, german, after) => {
-    const line = document.createElement('p');
-    line.append(before);
+    if (pending) {
+      pending.append(' ');
+    } else {
+      pending = document.createElement('p');
+      setTimeout(sayPending, JOIN_MS);
+    }
+    pending.append(before);
     if (german) {
       const span = document.createElement('span');
       span.lang = 'de';
       span.textContent = german;
-      line.append(span);
+      pending.append(span);
     }
-    line.append(after);
-    said.append(line);
-    while (said.childElementCount > KEPT)
-      said.firstElementChild.remove();
+    pending.append(after);
+    // One text between the German words: Chromium drops a text of spaces alone
+    // ("row 1.Blue in column 5").
+    pending.normalize();
   };
 })();

@@ -14,15 +14,19 @@ const context = canvas.getContext('2d');
 // Shows a message over the canvas: lines of text, then an optional button.
 function say(lines, button, action) {
   message.replaceChildren();
-  for (const line of lines) {
+  lines.forEach((line, i) => {
     const p = document.createElement(line.pre ? 'pre' : 'p');
     p.textContent = line.pre || line;
+    p.id = `message-${i}`;
     message.append(p);
-  }
+  });
   if (button) {
     const b = document.createElement('button');
     b.textContent = button;
     b.addEventListener('click', action);
+    // The focused button says the message too: a screen reader that says
+    // the alert by its role alone (Orca 48 in Firefox) still tells why.
+    b.setAttribute('aria-describedby', lines.map((_, i) => `message-${i}`).join(' '));
     message.append(b);
   }
   // Only a shown button takes the focus, so that Enter or Space then presses it.

@@ -19,13 +19,14 @@
 #   BRIDGE_CLOSE  build/tests/a11y/bridge_close.so (BridgeClose.cpp), loaded
 #                 into the game: it slows the bridge's close and notes its end
 # Ends with 77 (skipped) when a program of the stack is not installed.
-# It brings up a headless desktop of its own in a temporary folder: Xvfb on a
-# display it picks, a D-Bus session bus, the accessibility bus
-# (at-spi-bus-launcher), speech-dispatcher with its sound sent to ALSA's null
-# device, and Orca with its debug log; every wait has a time-out that names
-# its step. Leaves nothing behind: every process it started is ended and the
-# folder removed, on failure too (with KANDREL_KEEP_LOG=FILE, Orca's log is
-# copied there first). Orca runs once per user: run no other Orca meanwhile.
+# It brings up a headless desktop of its own in a temporary folder
+# (tests/a11y/lib/stack.sh): Xvfb on a display it picks, a D-Bus session bus,
+# the accessibility bus (at-spi-bus-launcher), speech-dispatcher with its
+# sound sent to ALSA's null device, and Orca with its debug log; every wait
+# has a time-out that names its step. Started as root, it runs as a user made
+# for the run, as Orca runs once per user. Leaves nothing behind: every
+# process it started is ended, the folder and the user removed, on failure
+# too (with KANDREL_KEEP_LOG=FILE, Orca's log is copied there first).
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/options.sh"
 read_options "$@"
@@ -33,96 +34,14 @@ read_at_least 3 "$@"
 kandrel=$1
 engine_reply=$2
 bridge_close=$(realpath "$3") # ld.so looks a bare name up in its own folders
-for program in Xvfb dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher speech-dispatcher \
-    orca xdotool; do
-    command -v "$program" >/dev/null || { echo "SKIP: $program is not installed"; exit 77; }
-done
-
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    local i
-    [ -z "${KANDREL_KEEP_LOG:-}" ] || cp "$tmp/orca.log" "$KANDREL_KEEP_LOG" 2>/dev/null || true
-    # The newest first: the game before Orca, Orca before its buses.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null || true
-    done
-    rm -rf "$tmp"
+. "$(dirname "$0")/lib/stack.sh"
+own_user "$@"
+need xdotool
+fail_extra() {
+    [ ! -s "$tmp/game.err" ] || { echo "--- the game's standard error:"; cat "$tmp/game.err"; }
 }
-trap cleanup EXIT
+start_stack
 
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -f "$tmp/orca.log" ]; then
-        echo "--- what Orca said:" >&2
-        grep -a 'SPEECH OUTPUT' "$tmp/orca.log" >&2 || true
-    fi
-    [ ! -s "$tmp/game.err" ] || { echo "--- the game's standard error:" >&2; cat "$tmp/game.err" >&2; }
-    exit 1
-}
-
-# Waits up to $2 seconds for the command "${@:3}" to succeed, else fails naming step $1.
-wait_for() {
-    local step=$1 seconds=$2
-    shift 2
-    local end=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $end ] || fail "no $step within $seconds s"
-        sleep 0.05
-    done
-}
-
-# A private home: Orca's settings, speech-dispatcher's socket and
-# configuration, and D-Bus's files all stay in the folder.
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
-export XDG_RUNTIME_DIR=$tmp/run XDG_CACHE_HOME=$tmp/home/.cache
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# Settings in memory: none of the machine's, and none written.
-export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=0
-unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS WAYLAND_DISPLAY
-
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -noreset -nolisten tcp -screen 0 1024x768x24 >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 -u "$displayfd" number || fail "no X server within 10 s"
-exec {displayfd}<&-
-export DISPLAY=:$number
-
-read -r address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-    paste -s -d ' ')
-pids+=("$bus_pid")
-export DBUS_SESSION_BUS_ADDRESS=$address
-
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$tmp/launcher.log" 2>&1 &
-pids+=($!)
-wait_for "accessibility bus" 10 dbus-send --session --print-reply --dest=org.a11y.Bus \
-    /org/a11y/bus org.a11y.Bus.GetAddress
-
-# The stock set-up finds no sound card and stops answering after a few lines.
-speechd=$XDG_CONFIG_HOME/speech-dispatcher
-mkdir -p "$speechd"
-cp -r /etc/speech-dispatcher/modules "$speechd/"
-cat >"$speechd/speechd.conf" <<END
-LogLevel 1
-AudioOutputMethod "alsa"
-AudioALSADevice "null"
-AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
-DefaultModule espeak-ng
-END
-speech-dispatcher --run-single --config-dir "$speechd" --timeout 0 \
-    --log-dir "$tmp" >"$tmp/speechd.log" 2>&1 &
-pids+=($!)
-wait_for "speech-dispatcher socket" 10 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock"
-
-said() { grep -a 'SPEECH OUTPUT' "$tmp/orca.log" 2>/dev/null || true; }
 mark=0 # the spoken lines so far; each check looks only at what came after
 
 # The game, with the bridge's close slowed and noted in $tmp/closed.$1.
@@ -197,32 +116,7 @@ key() {
 start_game SIGTERM
 xdotool windowfocus --sync "$window"
 pressed=$(date +%s%N)
-# Orca writes its debug file through a Python file of 8 KiB buffers and never
-# flushes it: stdbuf and python -u leave such a file alone. A sitecustomize
-# of the test's own opens that one file line-buffered, so each line is there
-# as soon as Orca has said it.
-mkdir -p "$tmp/python"
-cat >"$tmp/python/sitecustomize.py" <<'END'
-import builtins, os
-_open = builtins.open
-def _line_buffered(file, mode='r', *args, **kwargs):
-    if file == os.environ.get('KANDREL_ORCA_LOG') and 'w' in mode:
-        return _open(file, mode, 1)
-    return _open(file, mode, *args, **kwargs)
-builtins.open = _line_buffered
-END
-KANDREL_ORCA_LOG=$tmp/orca.log PYTHONPATH=$tmp/python \
-    orca --debug-file "$tmp/orca.log" >"$tmp/orca.out" 2>&1 &
-orca=$!
-pids+=("$orca")
-# Orca ends at once where another Orca of the same user runs, whatever its
-# session: say so, rather than wait.
-end=$((SECONDS + 30))
-until grep -aq "SPEECH OUTPUT: 'Screen reader on.'" "$tmp/orca.log" 2>/dev/null; do
-    kill -0 "$orca" 2>/dev/null || fail "Orca ended as it started: $(head -n 1 "$tmp/orca.out")"
-    [ $SECONDS -lt $end ] || fail "no \"Screen reader on.\" from Orca within 30 s"
-    sleep 0.05
-done
+start_orca
 
 heard "the game's name once Orca runs" "Kandrel frame"
 key 4
@@ -310,5 +204,7 @@ heard "the board read out with B" "${reading}Your turn, with blue."
 kill -0 "$game" 2>/dev/null || fail "the game ended during play"
 key Escape
 ended Esc 0
+german=$(german_language)
+echo "the German words went to speech-dispatcher as: ${german:-no language set}"
 echo "Orca said every line:"
 said | sed 's/^/  /'

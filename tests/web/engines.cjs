@@ -172,9 +172,10 @@ async function playsRedWins(page) {
     const step = `after ${played}`;
     shown = await waitFor(() => board(page), b => discs(b) === played.length, step);
     assert.deepEqual(shown, expected, `${step}: the canvas (red's disc, then the engine's reply)`);
-    const heard = await waitFor(() => said(page), lines => lines.length >= before + 2,
+    // The disc and the reply (or the result) come as one line.
+    const heard = await waitFor(() => said(page), lines => lines.length > before,
       `${step}: the live region`);
-    assert.deepEqual(heard.slice(before), words, `${step}: the live region`);
+    assert.deepEqual(heard.slice(before), [words.join(' ')], `${step}: the live region`);
   }
   // The result's German words are marked as German, for a screen reader's voice.
   assert.equal(await within(10000, 'the German words', page.evaluate(() =>
@@ -194,6 +195,11 @@ async function takesBack(page) {
   const answered = await waitFor(() => board(page), b => discs(b) === 2, 'red and the reply');
   assert.equal(answered[3][0], 1);
   assert.equal(answered[reply][0], -1);
+  // Space once the disc and its reply are heard: a key within a tenth of a
+  // second would be heard in the same line.
+  const heardReply = `Blue in column ${reply + 1}, row 1. Your turn.`;
+  await waitFor(() => said(page), lines => lines.at(-1)?.endsWith(heardReply),
+    'the disc and its reply heard');
   const before = (await said(page)).length;
   await within(10000, 'Space', page.press('Space'));
   const taken = await waitFor(() => board(page), b => discs(b) === 1, 'the take-back');

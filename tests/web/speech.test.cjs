@@ -66,7 +66,7 @@ async function pressAndHear(page, key, count) {
   await page.keyboard.press(key);
   await page.waitForFunction(([n]) => document.querySelectorAll('#said > p').length >= n,
     [before + count], { timeout: 10000 });
-  await sleep(100); // no further line may follow
+  await sleep(250); // no further line may follow: lines are joined for 100 ms
   const heard = (await lines(page)).slice(before);
   assert.equal(heard.length, count, `after ${key}: ${JSON.stringify(heard)}`);
   return heard;
@@ -93,25 +93,25 @@ const drop = (board, column, side) => {
   return row;
 };
 
-// Red's disc by its number key, and the computer's reply: both heard, the
-// reply's column the engine's, and both where the canvas shows them. Returns
-// what the reply's line says after its disc (whose turn, or the result), or
-// with `redEnds` the line after red's (the result).
+// Red's disc by its number key, and the computer's reply: both heard in one
+// line, red's first (a screen reader then cannot hear them in the wrong
+// order), the reply's column the engine's, and both where the canvas shows
+// them. Returns what the line says after the discs (whose turn, or the
+// result); with `redEnds` red's disc ends the game.
 async function move(page, game, column, redEnds = false) {
   const row = drop(game.board, column, 1);
   game.played.push(column);
-  const heard = await pressAndHear(page, `Digit${column + 1}`, 2);
-  assert.equal(heard[0], `Red in column ${column + 1}, row ${row + 1}.`);
+  const [heard] = await pressAndHear(page, `Digit${column + 1}`, 1);
+  const discs = [`Red in column ${column + 1}, row ${row + 1}. `];
   if (!redEnds) {
     const reply = nativeReply(game.played);
     const replyRow = drop(game.board, reply, -1);
     game.played.push(reply);
-    const disc = `Blue in column ${reply + 1}, row ${replyRow + 1}. `;
-    assert.ok(heard[1].startsWith(disc), `${JSON.stringify(heard[1])}, not ${disc}`);
-    heard[1] = heard[1].slice(disc.length);
+    discs.push(`Blue in column ${reply + 1}, row ${replyRow + 1}. `);
   }
+  assert.ok(heard.startsWith(discs.join('')), `${JSON.stringify(heard)}, not ${discs.join('')}`);
   await seeBoard(page, game.board, `after ${game.played}`);
-  return heard[1];
+  return heard.slice(discs.join('').length);
 }
 
 // The German words of the last line heard: the game's own, marked as German.
@@ -166,7 +166,9 @@ test('the computer\'s four is heard with its disc, in German and English', async
 
 test('a full column says why its key does nothing; B reads the board out', async () => {
   const page = await openGame();
-  assert.equal(await page.getByRole('application', { name: /^Kandrel board/ }).count(), 1);
+  const board = page.getByRole('application', { name: 'Kandrel' })
+    .getByRole('toolbar', { name: /^Kandrel, 7 columns by 6 rows/ });
+  assert.equal(await board.count(), 1);
   assert.ok(await page.evaluate(() => Module.kandrelKeys.includes('KeyB')),
     'the page passes B on to the game');
   // Red's four discs and the engine's replies fill column 4 without a four.
@@ -189,7 +191,7 @@ test('axe-core finds nothing amiss during a game and after a result', async () =
     const page = await openGame(options);
     const what = JSON.stringify(options);
     assert.deepEqual(await violations(page), [], `${what}: at the start`);
-    await pressAndHear(page, 'Digit4', 2);
+    await pressAndHear(page, 'Digit4', 1);
     await page.keyboard.press('KeyB');
     assert.deepEqual(await violations(page), [], `${what}: during a game`);
     const played = [3, nativeReply([3])];
@@ -234,3 +236,28 @@ test('the help sits beside the board, or takes one line above it', async () => {
     await page.context().close();
   }
 });
+
+test('the board has the focus on load and after "Play again"; Esc\'s box leaves the help readable',
+  async () => {
+    const focused = page => page.evaluate(() => document.activeElement?.id);
+    const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width &&
+                              a.y < b.y + b.height && b.y < a.y + a.height;
+    for (const [viewport, deviceScaleFactor] of [[{ width: 1280, height: 720 }, 1],
+      [{ width: 390, height: 844 }, 3], [{ width: 1280, height: 980 }, 1]]) {
+      const what = `${viewport.width}x${viewport.height}`;
+      const page = await openGame({ viewport, deviceScaleFactor });
+      assert.equal(await focused(page), 'screen', `${what}: on load`);
+      await page.keyboard.press('Escape');
+      await page.getByRole('button', { name: 'Play again' }).waitFor();
+      const box = await page.locator('#message').boundingBox();
+      const help = await page.locator('#help').boundingBox();
+      assert.ok(!overlap(box, help), `${what}: ${JSON.stringify({ box, help })}`);
+      // Enter presses the focused button; the page loads anew.
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2 &&
+                                       document.getElementById('message').hidden);
+      assert.equal(await focused(page), 'screen', `${what}: after "Play again"`);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    }
+  });
