@@ -17,7 +17,14 @@
   const JOIN_MS = 100;
   let pending = null; // the paragraph being joined, not yet in the live region
 
+  // Orca takes a live region's text equal to the one before for the same
+  // news and stays silent (R says the latest line again, a full column said
+  // twice): a line equal to the last one ends in a no-break space, which no
+  // voice says and no browser trims.
   function sayPending() {
+    const last = said.lastElementChild;
+    if (last && last.textContent === pending.textContent)
+      pending.append('\u00a0');
     said.append(pending);
     pending = null;
     while (said.childElementCount > KEPT)

@@ -6,7 +6,7 @@
 # (xdotool), each red disc and the computer's reply (its column as the engine
 # gives it), red's disc before the reply; the result of a line that ends in a
 # red win; a new game; a take-back with Space; the latest line said again
-# with R, where the program takes R; the board read out with B; Esc, and
+# with R; the board read out with B; Esc, and
 # "Play again" pressed with Enter, after which the board has the focus again
 # and takes a digit. It tells the language in which the result's German
 # words went to speech-dispatcher.
@@ -144,32 +144,18 @@ play() {
 }
 for column in "${red_wins[@]:0:${#red_wins[@]}-1}"; do play "$column"; done
 play "${red_wins[-1]}" last
-heard "the result" "Rot gewinnt! Red wins."
+heard "the result and its four" \
+    "Rot gewinnt! Red wins: four in row 2, columns 1 to 4. Any column starts a new game."
 key 1
 heard "a new game" "New game."
 moves=()
 play 1
 key space
 # Space takes back the top disc of the column played last: red's own.
-heard "a take-back with Space" "Red taken back from column 2."
-# The program lists the keys it takes (Module.kandrelKeys, from its own table
-# in the wasm); R, where it is one, says the latest line again.
-if grep -qa 'KeyR' "$site/kandrel.wasm"; then
-    key r
-    heard "the latest line again with R" "Red taken back from column 2."
-else
-    # Orca still has to hand R to the page rather than keep it (its log
-    # says CONSUME for a key it keeps).
-    key r
-    seen=no
-    for _ in $(seq 40); do
-        grep -aq "PROCESS ATSPI_KEY_RELEASED_EVENT: 'r'" "$tmp/orca.log" && seen=yes && break
-        sleep 0.05
-    done
-    ! grep -aq "CONSUME ATSPI_KEY_PRESSED_EVENT: 'r'" "$tmp/orca.log" ||
-        fail "Orca kept R for itself"
-    echo "R: not among the program's keys yet; Orca kept it: no (the key in its log: $seen)"
-fi
+heard "a take-back with Space" "Red taken back from column 2. Your turn, with blue."
+# R says the latest line again: Orca hands it to the page.
+key r
+heard "the latest line again with R" "Red taken back from column 2. Your turn, with blue."
 key b
 reading=
 for column in 1 2 3 4 5 6 7; do

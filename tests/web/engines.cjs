@@ -137,7 +137,7 @@ async function clickButton(page, name) {
 
 // The live region's lines, oldest first.
 const said = page => within(10000, 'the live region',
-  page.evaluate(() => [...document.querySelectorAll('#said > p')].map(p => p.textContent)));
+  page.evaluate(() => [...document.querySelectorAll('#said > p')].map(p => p.textContent.trimEnd())));
 
 const discs = board => board.flat().filter(c => c !== 0).length;
 const board = page => within(10000, 'the canvas\'s pixels', readBoard(page));

@@ -58,7 +58,7 @@ async function openGame(options = {}) {
 }
 
 // The live region's lines, oldest first.
-const lines = page => page.$$eval('#said > p', ps => ps.map(p => p.textContent));
+const lines = page => page.$$eval('#said > p', ps => ps.map(p => p.textContent.trimEnd()));
 
 // Presses `key` and waits for `count` new lines in the live region; returns them.
 async function pressAndHear(page, key, count) {

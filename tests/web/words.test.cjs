@@ -33,8 +33,10 @@ function nativeReply(columns) {
   return Number(execFileSync(engineReply, columns.map(String)).toString().split(' ')[0]);
 }
 
-// The live region's lines, oldest first.
-const lines = page => page.$$eval('#said > p', ps => ps.map(p => p.textContent));
+// The live region's lines, oldest first, as a voice says them: a line equal to
+// the one before ends in a no-break space there, so that Orca does not take it
+// for the same news.
+const lines = page => page.$$eval('#said > p', ps => ps.map(p => p.textContent.trimEnd()));
 
 // Presses the keys, `gap` ms apart, and waits until the lines that came since
 // hold `text`; returns those lines, joined as a reader would hear them.
