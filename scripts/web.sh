@@ -157,7 +157,7 @@ cp tests/web/package.json tests/web/package-lock.json "$npm/"
 (cd "$npm" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 KANDREL_SITE=$out KANDREL_ENGINE_REPLY=$root/build/tests/web/engine_reply \
     NODE_PATH=$npm/node_modules node --test --test-timeout=300000 tests/web/page.test.cjs \
-    tests/web/speech.test.cjs tests/web/words.test.cjs tests/web/host.test.cjs
+    tests/web/speech.test.cjs tests/web/host.test.cjs
 took "$start" "the page's tests"
 
 echo "=== the page's tests in Firefox ESR and WebKitGTK"

@@ -122,14 +122,7 @@ settle
 
 # A line that red wins against the computer's own replies, each checked
 # against the engine's.
-red_wins=(3 3 3 0 1 0 2 2)
-moves=()
-# The row, counted from 1, that a disc dropped into column $1 now takes.
-row() {
-    local m n=1
-    for m in "${moves[@]}"; do [ "$m" -ne "$1" ] || n=$((n + 1)); done
-    echo "$n"
-}
+. "$here/../lib/red-wins.sh"
 # Red's disc in column $1 (from 0) and the computer's reply, in that order;
 # with $2 = last, red's disc ends the game.
 play() {

@@ -157,14 +157,7 @@ heard "a quick run of Right" "Column 4: empty."
 # A line that red wins against the computer's own replies, each of them
 # checked against the engine's. Its first disc goes where the arrows put
 # the cursor, with Enter.
-red_wins=(3 3 3 0 1 0 2 2)
-moves=()
-# The row, counted from 1, that a disc dropped into column $1 now takes.
-row() {
-    local m n=1
-    for m in "${moves[@]}"; do [ "$m" -ne "$1" ] || n=$((n + 1)); done
-    echo "$n"
-}
+. "$(dirname "$0")/../lib/red-wins.sh"
 for column in "${red_wins[@]}"; do
     if [ ${#moves[@]} -eq 0 ]; then key Return; else key $((column + 1)); fi
     heard "red in column $((column + 1))" "Red in column $((column + 1)), row $(row "$column")."

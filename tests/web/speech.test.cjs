@@ -5,7 +5,8 @@
 //     node --test tests/web/speech.test.cjs
 // Every line comes from the program (game/Words.cpp) and is checked against
 // the board that the canvas shows; every computer reply against the native
-// engine's (engine_reply).
+// engine's (engine_reply). The arrows, Space and R say what they do, and the
+// mouse says nothing.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -57,7 +58,9 @@ async function openGame(options = {}) {
   return page;
 }
 
-// The live region's lines, oldest first.
+// The live region's lines, oldest first, as a voice says them: a line equal to
+// the one before ends in a no-break space there, so that Orca does not take it
+// for the same news.
 const lines = page => page.$$eval('#said > p', ps => ps.map(p => p.textContent.trimEnd()));
 
 // Presses `key` and waits for `count` new lines in the live region; returns them.
@@ -261,3 +264,68 @@ test('the board has the focus on load and after "Play again"; Esc\'s box leaves 
       await page.context().close();
     }
   });
+
+// Presses the keys, `gap` ms apart, and waits until the lines that came since
+// hold `text`; returns those lines, joined as a reader would hear them.
+async function pressKeysAndHear(page, keys, text, gap = 0) {
+  const before = (await lines(page)).length;
+  for (const [i, key] of keys.entries()) {
+    if (i > 0)
+      await sleep(gap);
+    await page.keyboard.press(key);
+  }
+  const end = Date.now() + 10000;
+  let heard = '';
+  while (Date.now() < end) {
+    heard = (await lines(page)).slice(before).join(' ');
+    if (heard.includes(text))
+      break;
+    await sleep(10);
+  }
+  assert.ok(heard.includes(text), `after ${keys}: ${JSON.stringify(heard)}, not ${text}`);
+  await sleep(300); // any further line of the same keys
+  return (await lines(page)).slice(before).join(' ');
+}
+
+test('the arrows say where the cursor stops, Space and R what they do', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error));
+  await page.goto(address);
+  await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
+  // The pointer crosses the board to column 4; the mouse says nothing.
+  const box = await page.locator('#screen').boundingBox();
+  await page.mouse.move(box.x + 1, box.y + 1);
+  await page.mouse.move(box.x + box.width / 2, box.y + 1, { steps: 10 });
+  await sleep(300);
+  assert.deepEqual(await lines(page), [], 'the mouse speaks');
+
+  // A quick run of arrows, each in a frame of its own, says only where it stopped.
+  const run = await pressKeysAndHear(page, ['ArrowLeft', 'ArrowLeft', 'ArrowLeft'],
+    'Column 1: empty.', 30);
+  assert.equal(run, 'Column 1: empty.', 'a quick run of Left');
+  assert.equal(await pressKeysAndHear(page, ['ArrowLeft'], 'Column 1 is the left edge.'),
+    'Column 1 is the left edge.');
+  assert.equal(await pressKeysAndHear(page, ['ArrowRight'], 'Column 2: empty.'), 'Column 2: empty.');
+
+  // Enter drops red's disc where the cursor stands; Space takes it back.
+  const reply = nativeReply([1]);
+  assert.notEqual(reply, 1);
+  await pressKeysAndHear(page, ['Enter'], `Blue in column ${reply + 1}, row 1. Your turn.`);
+  assert.equal(await pressKeysAndHear(page, ['Space'], 'Red taken back'),
+    'Red taken back from column 2. Your turn, with blue.');
+  const nothing = 'Nothing to take back in column 2.';
+  assert.equal(await pressKeysAndHear(page, ['Space'], nothing), nothing);
+  assert.equal(await pressKeysAndHear(page, ['KeyR'], nothing), nothing, 'R says it again');
+  // With Ctrl, R is the browser's: it reloads the page.
+  const kept = await page.evaluate(() => {
+    const event = new KeyboardEvent('keydown',
+      { code: 'KeyR', key: 'r', ctrlKey: true, bubbles: true, cancelable: true });
+    document.body.dispatchEvent(event);
+    return !event.defaultPrevented;
+  });
+  assert.ok(kept, 'the page took Ctrl+R from the browser');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
