@@ -265,10 +265,6 @@ function startProgram({ main, compiled }) {
   document.body.append(program);
 }
 
-// The game's one line that is no failure here: without threads the computer
-// thinks between frames by design (board/Async.cpp).
-const THINKS_BETWEEN_FRAMES = /^kandrel: cannot start a thread for the computer\b/;
-
 var Module = {
   kandrelScreen: attachScreen,
   kandrelInput: attachInput,
@@ -276,8 +272,6 @@ var Module = {
   // The program's own lines say why it cannot go on.
   printErr: text => {
     console.error(text);
-    if (THINKS_BETWEEN_FRAMES.test(text))
-      return;
     if (text.startsWith('kandrel:'))
       say([text], 'Try again', startAgain);
   },
