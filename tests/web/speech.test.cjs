@@ -288,12 +288,7 @@ async function pressKeysAndHear(page, keys, text, gap = 0) {
 }
 
 test('the arrows say where the cursor stops, Space and R what they do', async () => {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', error => errors.push(error));
-  await page.goto(address);
-  await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
+  const page = await openGame();
   // The pointer crosses the board to column 4; the mouse says nothing.
   const box = await page.locator('#screen').boundingBox();
   await page.mouse.move(box.x + 1, box.y + 1);
@@ -326,6 +321,6 @@ test('the arrows say where the cursor stops, Space and R what they do', async ()
     return !event.defaultPrevented;
   });
   assert.ok(kept, 'the page took Ctrl+R from the browser');
-  assert.deepEqual(errors, []);
-  await context.close();
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
 });
