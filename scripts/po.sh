@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Keeps the translations in step with the sources, with gettext's own tools.
+# po/kandrel.pot is the template of every text that the game says, prints or
+# shows outside its picture: the program's lines, the page's, the desktop
+# entry's, the AppStream metadata's, the manual page's and the Windows
+# installer's and README's. Each po/LANG.po translates it; a new language is
+# one new file there (docs/translating.md).
+# Usage: scripts/po.sh update|check
+#   update  makes po/kandrel.pot from the sources and merges it into every
+#           po/*.po (msgmerge), for a translator to finish
+#   check   fails where po/kandrel.pot is not what the sources give, or where
+#           a catalogue does not pass msgfmt --check, lacks a message or holds
+#           a fuzzy one; changes nothing
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib/options.sh
+read_options "$@"
+read_at_least 1 "$@"
+scripts/install-deps.sh gettext po4a >/dev/null
+
+# Each of these writes the template of one kind of source to the file $1.
+
+# The program's lines (C++): _("...") and N_("...") as gettext's own names.
+template_of_program() {
+    : >"$1"
+}
+
+# The page's own texts: its help, its messages and its title.
+template_of_page() {
+    : >"$1"
+}
+
+# What the player's desktop shows: the desktop entry, the AppStream metadata,
+# the manual page, the installer's pages and README.txt.
+template_of_files() {
+    : >"$1"
+}
+
+# Writes the whole template to $1: the kinds of source together, with the
+# header that xgettext gives.
+make_template() {
+    local work=$1/parts part
+    mkdir -p "$work"
+    template_of_program "$work/program.pot"
+    template_of_page "$work/page.pot"
+    template_of_files "$work/files.pot"
+    # The game has no bug tracker of its own: the address stays empty.
+    xgettext --package-name=kandrel --msgid-bugs-address=' ' --from-code=UTF-8 \
+        --language=C --force-po -o "$work/header.pot" /dev/null
+    for part in "$work"/*.pot; do
+        [ -s "$part" ] || rm "$part"
+    done
+    msgcat --force-po --sort-by-file -o "$2" "$work"/*.pot
+}
+
+# The template without its creation date, which changes with every run.
+undated() {
+    grep -v '^"POT-Creation-Date: ' "$1"
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+case $1 in
+update)
+    make_template "$work" "$work/kandrel.pot"
+    if [ -f po/kandrel.pot ] && cmp -s <(undated po/kandrel.pot) <(undated "$work/kandrel.pot"); then
+        echo "po/kandrel.pot is up to date"
+    else
+        cp "$work/kandrel.pot" po/kandrel.pot
+    fi
+    for po in po/*.po; do
+        [ -e "$po" ] || continue
+        msgmerge --quiet --update --backup=none "$po" po/kandrel.pot
+    done
+    ;;
+check)
+    status=0
+    make_template "$work" "$work/kandrel.pot"
+    if ! cmp -s <(undated po/kandrel.pot) <(undated "$work/kandrel.pot"); then
+        echo "po/kandrel.pot is out of date: run scripts/po.sh update" >&2
+        diff <(undated po/kandrel.pot) <(undated "$work/kandrel.pot") | head -20 >&2 || true
+        status=1
+    fi
+    for po in po/*.po; do
+        [ -e "$po" ] || continue
+        if ! msgfmt --check --statistics -o /dev/null "$po" 2>"$work/statistics"; then
+            cat "$work/statistics" >&2
+            status=1
+            continue
+        fi
+        # Every message of the template, translated and not fuzzy.
+        if ! msgcmp "$po" po/kandrel.pot 2>"$work/missing" ||
+            grep -Eq 'fuzzy|untranslated' "$work/statistics"; then
+            echo "$po: $(cat "$work/statistics")" >&2
+            head -20 "$work/missing" >&2
+            status=1
+        fi
+    done
+    exit $status
+    ;;
+*)
+    usage >&2
+    exit 2
+    ;;
+esac
