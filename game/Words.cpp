@@ -9,7 +9,7 @@
 #include "Desktop.h"
 #include "TurnFlow.h"
 
-void (*SayLine)(const char*, int, int) = DesktopSay;
+void (*SayLine)(const char*, const char*, int, int) = DesktopSay;
 long long (*WordsClock)() = ElapsedMilliseconds;
 
 namespace {
@@ -162,7 +162,7 @@ void Join(Line& line, const Line& more) {
 
 // To the desktop, and kept as (part of) the latest line for R.
 void Speak(const Line& line) {
-    SayLine(line.text.c_str(), line.germanBegin, line.germanEnd);
+    SayLine(line.text.c_str(), line.language.c_str(), line.germanBegin, line.germanEnd);
     long long now = WordsClock();
     if (!latest.text.empty() && now - latestAt < quickMilliseconds)
         Join(latest, line);
@@ -344,7 +344,7 @@ void SayAgain() {
     else if (latest.text.empty())
         Say(WhyNotInWords(WhyNot::NothingYet, 0));
     else
-        SayLine(latest.text.c_str(), latest.germanBegin, latest.germanEnd);
+        SayLine(latest.text.c_str(), latest.language.c_str(), latest.germanBegin, latest.germanEnd);
 }
 
 void ForgetWords() {

@@ -19,10 +19,11 @@ struct Scene {
     int result;               // gameover: 0, 1 red won, -1 blue won, 3 a draw
 };
 
-// One line for a screen reader: sentences in English, of which the bytes
+// One line for a screen reader: sentences in `language`, of which the bytes
 // [germanBegin, germanEnd) are the game's own German words (both 0 for none).
 struct Line {
     std::string text;
+    std::string language = "en";
     int germanBegin = 0;
     int germanEnd = 0;
 };
@@ -77,6 +78,6 @@ void SayAgain();
 // Back to the start of the run: an empty board heard, red to move, nothing said.
 void ForgetWords();
 // Where each line goes: DesktopSay. Tests listen here instead.
-extern void (*SayLine)(const char* line, int germanBegin, int germanEnd);
+extern void (*SayLine)(const char* line, const char* language, int germanBegin, int germanEnd);
 // The clock that times quick lines: ElapsedMilliseconds. Tests set their own.
 extern long long (*WordsClock)();

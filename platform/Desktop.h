@@ -35,14 +35,15 @@ void DesktopFailure(const char* line);
 // it could, and the cause lies elsewhere.
 const char* DesktopNoDisplay();
 // Says `line` to a screen reader, when one listens: one or more sentences in
-// English, where the bytes [germanBegin, germanEnd) of `line` are the game's
-// own German words (a result message), for a voice that can say them as
-// German; both 0 when there are none. Called on the game's thread, by the
+// `language` (a BCP 47 tag, "en" or "de"), where the bytes [germanBegin,
+// germanEnd) of `line` are the game's own German words (a result message) in
+// a line of another language, for a voice that can say them as German; both
+// 0 when there are none. Called on the game's thread, by the
 // game's words (what a player who cannot see the board hears); returns at
 // once and keeps no pointer into `line`. On Linux it goes to the desktop's
 // accessibility bus (AT-SPI), in the browser to the page's live region, on
 // Windows to UI Automation and MSAA through the game's window.
-void DesktopSay(const char* line, int germanBegin, int germanEnd);
+void DesktopSay(const char* line, const char* language, int germanBegin, int germanEnd);
 // Last thing in main, after everything is freed; main then returns status. When
 // a signal stopped the game the process ends by that same signal here, so that
 // whoever started it sees why. On Windows the process ends here with status.

@@ -50,7 +50,7 @@ void DesktopEnd(int) {
 // web/announce.js) in three parts, the German in the middle. The game runs on
 // the page's own thread, so the page has it at once. The ranges are bytes of
 // UTF-8, as the program's strings are.
-void DesktopSay(const char* line, int germanBegin, int germanEnd) {
+void DesktopSay(const char* line, const char* language, int germanBegin, int germanEnd) {
 // The page's code names the arguments $0, $1, ... as Emscripten asks.
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
@@ -58,8 +58,8 @@ void DesktopSay(const char* line, int germanBegin, int germanEnd) {
         {
             if (Module.kandrelSay)
                 Module.kandrelSay(UTF8ToString($0, $1), UTF8ToString($0 + $1, $2 - $1),
-                                  UTF8ToString($0 + $2));
+                                  UTF8ToString($0 + $2), UTF8ToString($3));
         },
-        line, germanBegin, germanEnd);
+        line, germanBegin, germanEnd, language);
 #pragma clang diagnostic pop
 }

@@ -81,6 +81,6 @@ void DesktopEnd(int status) {
 }
 
 // The German words go as they are: a reader reads the line in its own voice.
-void DesktopSay(const char* line, int, int) {
+void DesktopSay(const char* line, const char*, int, int) {
     AccessibleSay(line);
 }

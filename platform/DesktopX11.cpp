@@ -323,6 +323,6 @@ void DesktopEnd(int) {
 
 // The desktop's accessibility bus has no way to mark a span's language: the
 // German words are said with the rest.
-void DesktopSay(const char* line, int, int) {
+void DesktopSay(const char* line, const char*, int, int) {
     AccessibleSay(line);
 }

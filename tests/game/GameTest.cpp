@@ -25,7 +25,7 @@ void PassMilliseconds(long long ms) {
     wordsNow += ms;
 }
 
-static void KeepLine(const char* line, int germanBegin, int germanEnd) {
+static void KeepLine(const char* line, const char*, int germanBegin, int germanEnd) {
     std::string text = line;
     if (germanEnd > germanBegin) {
         text.insert(size_t(germanEnd), "]");
