@@ -19,9 +19,10 @@ std::string WithoutCodeset(const std::string& name) {
     return name.substr(0, name.find_first_of(".@"));
 }
 
+// glibc's test, on the whole name: C.UTF-8 is a locale of its own, whose
+// programs may speak other languages.
 bool IsC(const std::string& name) {
-    std::string plain = WithoutCodeset(name);
-    return plain == "C" || plain == "POSIX";
+    return name == "C" || name == "POSIX";
 }
 
 std::vector<std::string> Split(const std::string& list, char separator) {
