@@ -25,7 +25,12 @@ namespace {
 
 const char* const domain = "kandrel";
 std::string folder;
-std::string tag = "en";
+// Made on first use: lines made before main (the game's words keep some)
+// ask for it.
+std::string& Tag() {
+    static std::string tag = "en";
+    return tag;
+}
 
 // share/locale beside the folder that holds the program.
 std::string FolderBesideProgram() {
@@ -61,7 +66,7 @@ void PickLanguageOf(const std::vector<std::string>& languages) {
         folder = FolderBesideProgram();
     bindtextdomain(domain, folder.c_str());
     bind_textdomain_codeset(domain, "UTF-8");
-    tag = LanguageTag(dgettext(domain, ""));
+    Tag() = LanguageTag(dgettext(domain, ""));
 }
 
 const char* Translate(const char* message) {
@@ -69,5 +74,5 @@ const char* Translate(const char* message) {
 }
 
 const std::string& MessagesLanguage() {
-    return tag;
+    return Tag();
 }

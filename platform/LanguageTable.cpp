@@ -11,7 +11,12 @@ namespace {
 
 MoCatalogue picked;
 bool anyPicked = false;
-std::string tag = "en";
+// Made on first use: lines made before main (the game's words keep some)
+// ask for it.
+std::string& Tag() {
+    static std::string tag = "en";
+    return tag;
+}
 
 } // namespace
 
@@ -23,13 +28,13 @@ void PickLanguageOf(const std::vector<std::string>& languages) {
         names.push_back(builtInCatalogues[i].name);
     std::string name = CatalogueFor(languages, names);
     anyPicked = false;
-    tag = "en";
+    Tag() = "en";
     for (int i = 0; i < builtInCatalogueCount; i++)
         if (name == builtInCatalogues[i].name &&
             picked.Open(builtInCatalogues[i].bytes, builtInCatalogues[i].size)) {
             anyPicked = true;
             const char* header = picked.Find("");
-            tag = LanguageTag(header ? header : "");
+            Tag() = LanguageTag(header ? header : "");
         }
 }
 
@@ -40,5 +45,5 @@ const char* Translate(const char* message) {
 }
 
 const std::string& MessagesLanguage() {
-    return tag;
+    return Tag();
 }
