@@ -30,7 +30,8 @@ foreach(po ${kandrel_po_files})
     list(APPEND kandrel_message_lists ${list})
     # The package's /usr/share/locale.
     if(NOT WIN32 AND NOT EMSCRIPTEN)
-        install(FILES ${folder}/kandrel.mo DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${name}/LC_MESSAGES)
+        install(FILES ${folder}/kandrel.mo
+                DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${name}/LC_MESSAGES)
     endif()
 endforeach()
 add_custom_target(catalogues ALL DEPENDS ${kandrel_mo_files})
