@@ -45,9 +45,9 @@ static void ThinkWithoutAThread(Kandrel* game) {
     if (!told) {
         // TRANSLATORS: %s is the system's own reason, as in "Resource
         // temporarily unavailable"; frames are the pictures the game draws.
-        std::string line = Format(_("kandrel: cannot start a thread for the computer (%s); it "
-                                    "thinks between frames instead"),
-                                  {ThreadStartFailure()});
+        std::string line = "kandrel: " + Format(_("cannot start a thread for the computer (%s); "
+                                                  "it thinks between frames instead"),
+                                                {ThreadStartFailure()});
         std::fprintf(stderr, "%s\n", line.c_str());
         told = true;
     }

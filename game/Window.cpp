@@ -45,15 +45,16 @@ void CloseButton() {
 
 // The failure line: the window's own steps, and those before it that the
 // window does not need (the keyboard, the mouse, the timer).
-// TRANSLATORS: %s says why, as in "kandrel: cannot open the window: no mouse".
-const char* const cannotOpen = N_("kandrel: cannot open the window: %s");
-const char* const cannotStart = N_("kandrel: cannot start: %s");
+// TRANSLATORS: %s says why, as in "cannot open the window: no mouse".
+const char* const cannotOpen = N_("cannot open the window: %s");
+const char* const cannotStart = N_("cannot start: %s");
 
 // Tells the player why the game cannot start, with the library's own reason
 // when it has one (in its own words, English), or else the system's when it
-// refuses a thread.
+// refuses a thread. The line starts with the program's name in every
+// language, as the page looks for it.
 bool Fail(const char* cannot, const char* why) {
-    std::string line = Format(_(cannot), {_(why)});
+    std::string line = "kandrel: " + Format(_(cannot), {_(why)});
     if (allegro_error[0])
         line += std::string(" (") + allegro_error + ")";
     else if (const char* noThread = NoThreadReason())

@@ -243,8 +243,8 @@ Area WorkArea() {
 // The class must be known before the window is made: the library gives it to
 // the window when it creates it.
 void DesktopStart() {
-    lostDisplayLine = std::string(_("kandrel: lost the connection to the display")) + "\n";
-    lostWindowLine = std::string(_("kandrel: lost the window on the display")) + "\n";
+    lostDisplayLine = std::string("kandrel: ") + _("lost the connection to the display") + "\n";
+    lostWindowLine = std::string("kandrel: ") + _("lost the window on the display") + "\n";
     sigset_t set = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     xwin_set_window_name("kandrel", "Kandrel");
