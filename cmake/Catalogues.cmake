@@ -45,3 +45,7 @@ add_custom_command(OUTPUT ${kandrel_table}
     DEPENDS ${kandrel_mo_files} ${PROJECT_SOURCE_DIR}/cmake/CatalogueTable.cmake VERBATIM)
 add_library(catalogue_table STATIC ${kandrel_table})
 target_include_directories(catalogue_table PUBLIC ${PROJECT_SOURCE_DIR}/platform)
+# The table's rule needs the compiled catalogues: made once, by their own
+# target, and not a second time at once by the table's (make runs the rules
+# of two targets side by side).
+add_dependencies(catalogue_table catalogues)
