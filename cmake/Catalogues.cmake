@@ -17,7 +17,7 @@ foreach(po ${kandrel_po_files})
     set(folder ${PROJECT_BINARY_DIR}/share/locale/${name}/LC_MESSAGES)
     add_custom_command(OUTPUT ${folder}/kandrel.mo
         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-        COMMAND ${KANDREL_MSGFMT} --check -o ${folder}/kandrel.mo ${po}
+        COMMAND ${KANDREL_MSGFMT} --check --no-hash -o ${folder}/kandrel.mo ${po}
         DEPENDS ${po} VERBATIM)
     list(APPEND kandrel_mo_files ${folder}/kandrel.mo)
     # Every message of the catalogue as the translator wrote it, for the test

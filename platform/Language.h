@@ -36,12 +36,14 @@ const std::string& MessagesLanguage();
 #define _(message) Translate(message)
 #define N_(message) message
 
-// One argument of Format: a number or a text.
+// One argument of Format: a number or a text, which must outlive the call.
 struct FormatArg {
-    FormatArg(int number) : text(std::to_string(number)) {}
+    FormatArg(int number);
     FormatArg(const char* words) : text(words) {}
-    FormatArg(const std::string& words) : text(words) {}
-    std::string text;
+    FormatArg(const std::string& words) : text(words.c_str()) {}
+    FormatArg(const FormatArg&) = delete; // `text` may point into `digits`
+    const char* text;
+    char digits[12];
 };
 
 // `pattern` with its directives replaced by the arguments, the same on every

@@ -7,5 +7,6 @@
 #include "LanguageText.h"
 
 void PickLanguage() {
-    PickLanguageOf(LanguagesOfEnvironment([](const char* name) { return std::getenv(name); }));
+    PickLanguageOf(
+        LanguagesOfEnvironment([](const char* name) -> const char* { return std::getenv(name); }));
 }

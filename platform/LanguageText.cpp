@@ -3,6 +3,7 @@
 #include "LanguageText.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "Language.h"
@@ -48,8 +49,7 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
 
 } // namespace
 
-std::vector<std::string>
-LanguagesOfEnvironment(const std::function<const char*(const char*)>& variable) {
+std::vector<std::string> LanguagesOfEnvironment(const char* (*variable)(const char*)) {
     std::string locale = "C";
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if (IsSet(variable(name))) {
@@ -93,6 +93,10 @@ std::string LanguageTag(const char* header) {
         if (!std::isspace(static_cast<unsigned char>(*at)))
             tag += *at == '_' ? '-' : *at;
     return tag.empty() ? "en" : tag;
+}
+
+FormatArg::FormatArg(int number) : text(digits) {
+    std::snprintf(digits, sizeof digits, "%d", number);
 }
 
 std::string Format(const char* pattern, std::initializer_list<FormatArg> args) {

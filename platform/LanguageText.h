@@ -3,7 +3,6 @@
 // tag that a catalogue's header gives.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,7 @@
 // LC_ALL, LC_MESSAGES and LANG. Empty (English) while the locale is C or
 // POSIX, or none is set: glibc ignores LANGUAGE then, as the messages of a
 // program in the C locale are English. `variable` reads one (getenv).
-std::vector<std::string>
-LanguagesOfEnvironment(const std::function<const char*(const char*)>& variable);
+std::vector<std::string> LanguagesOfEnvironment(const char* (*variable)(const char*));
 // The first of `languages` that one of `catalogues` (their names: "de",
 // "pt_BR") serves, as gettext looks: "de_AT.UTF-8@euro" takes a catalogue
 // de_AT, or else de. Empty for English: none serves them, or the list names

@@ -54,13 +54,17 @@ const EnvironmentCase environmentCases[] = {
 
 class EnvironmentTable : public ::testing::TestWithParam<EnvironmentCase> {};
 
+// The environment that Variable reads: the case's.
+const std::map<std::string, std::string>* environment = nullptr;
+
+const char* Variable(const char* name) {
+    auto found = environment->find(name);
+    return found == environment->end() ? nullptr : found->second.c_str();
+}
+
 TEST_P(EnvironmentTable, AsksForTheseLanguages) {
-    const EnvironmentCase& c = GetParam();
-    auto variable = [&](const char* name) -> const char* {
-        auto found = c.variables.find(name);
-        return found == c.variables.end() ? nullptr : found->second.c_str();
-    };
-    EXPECT_EQ(LanguagesOfEnvironment(variable), c.languages);
+    environment = &GetParam().variables;
+    EXPECT_EQ(LanguagesOfEnvironment(Variable), GetParam().languages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, EnvironmentTable, ::testing::ValuesIn(environmentCases),
