@@ -46,6 +46,8 @@ struct Cell {
     int column, row, side;
 };
 
+// A German line says the picture's German words as the rest: they are no
+// words of another language there.
 bool InGerman(const Line& line) {
     return line.language == "de" || line.language.compare(0, 3, "de-") == 0;
 }
