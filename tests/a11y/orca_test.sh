@@ -112,6 +112,20 @@ key() {
     xdotool key --delay 80 "$@"
 }
 
+# Checks that a reader's own client reads the board, after step $1, as
+# holding the line with the text $3 in the language $2 (its locale).
+board_in() {
+    local step=$1 language=$2 text=$3 read locale
+    read=$(board_read 2>"$tmp/client.err") ||
+        fail "the AT-SPI client could not read the board after $step: $(cat "$tmp/client.err")"
+    locale=$(sed -n 1p <<<"$read")
+    [ "$locale" = "$language" ] ||
+        fail "the board's locale is '$locale' after $step, not '$language'"
+    sed -n 2p <<<"$read" | grep -qF -- "$text" ||
+        fail "the board's description after $step is '$(sed -n 2p <<<"$read")'"
+    printf '%-28s the board in "%s"\n' "$step" "$locale"
+}
+
 # The first game has the focus, and accessibility is off, when Orca starts.
 start_game SIGTERM
 xdotool windowfocus --sync "$window"
@@ -169,6 +183,7 @@ for column in "${red_wins[@]}"; do
 done
 result="Rot gewinnt! Red wins: four in row 2, columns 1 to 4. Any column starts a new game."
 heard "the result and its four" "$result"
+board_in "the result" en "$result"
 mark=$last_line # R says it again in a line of its own
 key r
 heard "the result again with R" "$result"
@@ -198,6 +213,8 @@ kill -0 "$game" 2>/dev/null || fail "the game ended during play"
 key Escape
 ended Esc 0
 german=$(german_language)
+english=$(language_of 'Red in column')
 echo "the German words went to speech-dispatcher as: ${german:-no language set}"
+echo "the English words around them as: ${english:-no language set}"
 echo "Orca said every line:"
 said | sed 's/^/  /'
