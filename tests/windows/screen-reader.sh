@@ -171,7 +171,10 @@ grep -qxF "name: $board" "$tmp/uia" ||
     fail "UI Automation's Name is not the latest line: $(cat "$tmp/uia")"
 grep -qx 'live: [12]' "$tmp/uia" ||
     fail "UI Automation's LiveSetting is not Polite or Assertive: $(cat "$tmp/uia")"
-echo "UI Automation: the Name is the latest line, LiveSetting $(sed -n 's/^live: //p' "$tmp/uia")"
+grep -qx 'culture: 0x0409' "$tmp/uia" ||
+    fail "UI Automation's Culture is not English, United States (0x0409): $(cat "$tmp/uia")"
+echo "UI Automation: the Name is the latest line, LiveSetting $(sed -n 's/^live: //p' "$tmp/uia")," \
+    "Culture $(sed -n 's/^culture: //p' "$tmp/uia")"
 
 # Two lines said within the join time are read as one, and a long one whole:
 # B twice quickly reads the board twice, to its last word.
