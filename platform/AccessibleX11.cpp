@@ -37,12 +37,12 @@
 #include <mutex>
 #include <string>
 
+#include "Language.h"
 #include "Thread.h"
 
 namespace {
 
 const char* const gameName = "Kandrel";
-const char* const boardName = "Kandrel board, 7 columns by 6 rows";
 // Orca 43 says each line whole, one after the other (it gives them to
 // speech-dispatcher at MESSAGE priority, which never breaks off a line for
 // the next), and stops speaking at the player's next key. The computer's
@@ -82,12 +82,11 @@ GMainLoop* loop = nullptr;
 AtkObject* application = nullptr;
 AtkObject* frame = nullptr;
 AtkObject* board = nullptr;
-bool active = false;                   // the window has the focus
-bool heeded = false;                   // the bridge listens to our signals: focus is worth telling
-std::string pending;                   // lines joined while joinMilliseconds run
-std::string pendingLocale;             // the language of the latest of them, as a POSIX locale
-std::string boardLocale;               // the language of the board's description
-AtkObjectClass* plainObject = nullptr; // ATK's own, for its locale
+bool active = false;       // the window has the focus
+bool heeded = false;       // the bridge listens to our signals: focus is worth telling
+std::string pending;       // lines joined while joinMilliseconds run
+std::string pendingLocale; // the language of the latest of them, as a POSIX locale
+std::string boardLocale;   // the language of the board's description
 guint joinTimer = 0;
 Display* focusDisplay = nullptr;
 AtkRectangle extents = {0, 0, 0, 0}; // the window on the screen
@@ -158,17 +157,12 @@ void FrameClassInit(gpointer klass, gpointer) {
     object->ref_state_set = FrameStates;
 }
 
-// Before the first line the board's language is ATK's guess, the locale of
-// the program's messages.
-const gchar* BoardLocale(AtkObject* object) {
-    if (!boardLocale.empty())
-        return boardLocale.c_str();
-    return plainObject->get_object_locale ? plainObject->get_object_locale(object) : nullptr;
+const gchar* BoardLocale(AtkObject*) {
+    return boardLocale.c_str();
 }
 
 void BoardClassInit(gpointer klass, gpointer) {
     AtkObjectClass* object = ATK_OBJECT_CLASS(klass);
-    plainObject = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
     object->get_index_in_parent = FirstChild;
     object->ref_state_set = BoardStates;
     object->get_object_locale = BoardLocale;
@@ -208,6 +202,9 @@ void MakeObjects() {
     application = MakeObject(ObjectType("KandrelApplication", ApplicationClassInit),
                              ATK_ROLE_APPLICATION, gameName, nullptr);
     frame = MakeObject(frameType, ATK_ROLE_FRAME, gameName, application);
+    // TRANSLATORS: the board's name, which a screen reader says when the
+    // game's window takes the focus, followed by its role ("canvas").
+    const char* boardName = _("Kandrel board, 7 columns by 6 rows");
     board =
         MakeObject(ObjectType("KandrelBoard", BoardClassInit), ATK_ROLE_CANVAS, boardName, frame);
 }
@@ -557,6 +554,9 @@ void AccessibleStart(const char* display, unsigned long window) {
         return;
     displayName = display ? display : "";
     gameWindow = window;
+    // The game's language until its first line, for a reader that asks at
+    // once: ATK's own answer, the locale of LC_MESSAGES, need not be it.
+    boardLocale = PosixLocale(MessagesLanguage().c_str());
     sideThread = StartThread(RunSide, nullptr);
     if (!sideThread) {
         close(wakePipe[0]);
