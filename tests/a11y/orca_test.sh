@@ -246,9 +246,12 @@ german_line=$(language_of 'Rot in Spalte')
 echo "the English game's German words went to speech-dispatcher as: ${german:-no language set}"
 echo "the English words around them as: ${english:-no language set}"
 echo "the German game's lines as: ${german_line:-no language set}"
-case $german_line in
-de*) echo "Orca changed its voice for the German game" ;;
-*) echo "Orca did not change its voice for the German game" ;;
-esac
+# Orca gives every line its own voice's language: a German game changed it
+# only where the German lines went in another than the English ones.
+if [ -n "$german_line" ] && [ "$german_line" != "$english" ]; then
+    echo "Orca changed its voice for the German game"
+else
+    echo "Orca did not change its voice for the German game"
+fi
 echo "Orca said every line:"
 said | sed 's/^/  /'
