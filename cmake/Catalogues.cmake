@@ -24,6 +24,7 @@ foreach(po ${kandrel_po_files})
     # that the own table gives what gettext gives.
     set(list ${PROJECT_BINARY_DIR}/catalogues/${name}.messages)
     add_custom_command(OUTPUT ${list}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/catalogues
         COMMAND ${CMAKE_COMMAND} -DMSGEXEC=${KANDREL_MSGEXEC} -DPO=${po} -DOUTPUT=${list}
                 -P ${PROJECT_SOURCE_DIR}/cmake/CatalogueMessages.cmake
         DEPENDS ${po} ${PROJECT_SOURCE_DIR}/cmake/CatalogueMessages.cmake VERBATIM)

@@ -3,14 +3,14 @@
 // Readers listen in two ways, and the window speaks both:
 // - UI Automation (Narrator only reads this; NVDA and JAWS prefer it where a
 //   window offers it): the window answers WM_GETOBJECT for UiaRootObjectId
-//   with a provider of its own, a Pane whose Name is the latest line and whose
-//   LiveSetting is Polite. Each line then comes as a notification event
-//   (Windows 10 1709 and later) and as a LiveRegionChanged event, which a
-//   reader speaks by the element's Name.
+//   with a provider of its own, a Pane whose Name is the latest line, whose
+//   Culture is that line's language and whose LiveSetting is Polite. Each
+//   line then comes as a notification event (Windows 10 1709 and later) and
+//   as a LiveRegionChanged event, which a reader speaks by the element's Name.
 // - MSAA (older JAWS and NVDA set-ups): for OBJID_CLIENT the window answers
 //   with the system's own object for its client area, whose accName is the
 //   latest line, and each line comes as a name change of that object, the
-//   object that has the focus.
+//   object that has the focus. MSAA has no way to tell a text's language.
 //
 // Threads:
 // - The game's thread calls AccessibleSay. The line is added to the pending
@@ -52,6 +52,7 @@ namespace {
 const LONG rootObjectId = -25; // UiaRootObjectId
 const PROPERTYID controlTypeProperty = 30003;
 const PROPERTYID nameProperty = 30005;
+const PROPERTYID cultureProperty = 30015;
 const PROPERTYID liveSettingProperty = 30135;
 const EVENTID liveRegionChangedEvent = 20024;
 const long paneControlType = 50033;
@@ -89,9 +90,11 @@ class ClientObject;
 
 // Guards the fields below that more than one thread reads.
 std::mutex lock;
-std::string pending;       // said, not yet raised (game thread -> window thread)
-std::wstring latest;       // the latest line raised, what readers read
-HWND window = nullptr;     // set once, on the game's thread
+std::string pending;         // said, not yet raised (game thread -> window thread)
+std::string pendingLanguage; // the language of the latest line said
+std::wstring latest;         // the latest line raised, what readers read
+LCID latestCulture = 0;      // its language; 0 before the first, or where unknown
+HWND window = nullptr;       // set once, on the game's thread
 // The rest belongs to the window thread.
 WNDPROC libraryProc = nullptr;
 bool closed = false;
@@ -114,10 +117,22 @@ BSTR Latest() {
     return latest.empty() ? nullptr : SysAllocStringLen(latest.data(), UINT(latest.size()));
 }
 
+LCID Culture() {
+    std::lock_guard<std::mutex> guard(lock);
+    return latestCulture;
+}
+
+// UI Automation's culture is an LCID. A language alone ("de") gives the
+// country where it is mostly spoken (de-DE): Windows 7 and later give neutral
+// LCIDs only when asked to.
+LCID CultureOf(const std::string& language) {
+    return language.empty() ? 0 : LocaleNameToLCID(Wide(language).c_str(), 0);
+}
+
 // The game's window to UI Automation: a Pane (JAWS is said not to read a
-// Custom element) named by the latest line; the rest (its place, its window
-// handle, which NVDA needs before it speaks a notification) comes from the
-// system's host provider for the window.
+// Custom element) named by the latest line, in its language; the rest (its
+// place, its window handle, which NVDA needs before it speaks a notification)
+// comes from the system's host provider for the window.
 class Provider final : public IRawElementProviderSimple {
 public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
@@ -159,6 +174,12 @@ public:
             if (name) {
                 value->vt = VT_BSTR;
                 value->bstrVal = name;
+            }
+        } else if (id == cultureProperty) {
+            LCID culture = Culture();
+            if (culture) {
+                value->vt = VT_I4;
+                value->lVal = LONG(culture);
             }
         } else if (id == controlTypeProperty) {
             value->vt = VT_I4;
@@ -316,6 +337,7 @@ void Raise(HWND hwnd) {
             return;
         latest = Wide(pending);
         pending.clear();
+        latestCulture = CultureOf(pendingLanguage);
     }
     if (provider) {
         if (automation.raiseNotification) {
@@ -424,13 +446,14 @@ void AccessibleOpen(void* handle) {
         PostMessage(hwnd, sayMessage, 0, 0);
 }
 
-void AccessibleSay(const char* line) {
+void AccessibleSay(const char* line, const char* language) {
     HWND hwnd;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (!pending.empty())
             pending += ' ';
         pending += line;
+        pendingLanguage = language ? language : "";
         hwnd = window;
     }
     if (hwnd)

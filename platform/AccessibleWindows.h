@@ -10,8 +10,9 @@
 // (its HWND; the library's headers declare HWND in a way of their own, hence
 // void*) answers screen readers. Lines said before are kept for it.
 void AccessibleOpen(void* window);
-// On the game's thread; returns at once and keeps no pointer into `line`.
-void AccessibleSay(const char* line);
+// On the game's thread; returns at once and keeps no pointer into `line` or
+// `language` (a BCP 47 tag, "de"), which becomes the element's culture.
+void AccessibleSay(const char* line, const char* language);
 // On the game's thread, before the process ends: the window gives back what it
 // handed to UI Automation, so that no reader holds on to a provider that goes.
 void AccessibleClose();

@@ -6,7 +6,10 @@
 // FOCUSED while the frame is active. Orca speaks the description changes of
 // the object that has its focus, so a line is said by making it the board's
 // description (Orca 43 ignores name changes of a canvas and ATK's
-// announcement signal).
+// announcement signal). The board's locale (AT-SPI's Locale) is the language
+// of its latest line: a description has no text attributes of its own to
+// carry one. Neither Orca 43 nor 48 reads it (48 has the code to change its
+// voice for a language switched off); it is there for the readers that do.
 //
 // One side thread owns GLib's main context and makes every GLib, ATK and
 // D-Bus call; the game's thread only queues copies of its lines under a mutex
@@ -34,12 +37,12 @@
 #include <mutex>
 #include <string>
 
+#include "Language.h"
 #include "Thread.h"
 
 namespace {
 
 const char* const gameName = "Kandrel";
-const char* const boardName = "Kandrel board, 7 columns by 6 rows";
 // Orca 43 says each line whole, one after the other (it gives them to
 // speech-dispatcher at MESSAGE priority, which never breaks off a line for
 // the next), and stops speaking at the player's next key. The computer's
@@ -50,7 +53,12 @@ const guint joinMilliseconds = 100;
 // ---- What the game's thread shares with the side thread.
 
 std::mutex handOver;
-std::deque<std::string> waiting; // lines said by the game, not yet on the board
+// A line said by the game and the language it is in.
+struct Line {
+    std::string text;
+    std::string language;
+};
+std::deque<Line> waiting; // lines said by the game, not yet on the board
 bool stopAsked = false;
 bool bridgeRuns = false; // lines are worth keeping only while a bridge runs
 int wakePipe[2] = {-1, -1};
@@ -74,9 +82,11 @@ GMainLoop* loop = nullptr;
 AtkObject* application = nullptr;
 AtkObject* frame = nullptr;
 AtkObject* board = nullptr;
-bool active = false; // the window has the focus
-bool heeded = false; // the bridge listens to our signals: focus is worth telling
-std::string pending; // lines joined while joinMilliseconds run
+bool active = false;       // the window has the focus
+bool heeded = false;       // the bridge listens to our signals: focus is worth telling
+std::string pending;       // lines joined while joinMilliseconds run
+std::string pendingLocale; // the language of the latest of them, as a POSIX locale
+std::string boardLocale;   // the language of the board's description
 guint joinTimer = 0;
 Display* focusDisplay = nullptr;
 AtkRectangle extents = {0, 0, 0, 0}; // the window on the screen
@@ -147,10 +157,15 @@ void FrameClassInit(gpointer klass, gpointer) {
     object->ref_state_set = FrameStates;
 }
 
+const gchar* BoardLocale(AtkObject*) {
+    return boardLocale.c_str();
+}
+
 void BoardClassInit(gpointer klass, gpointer) {
     AtkObjectClass* object = ATK_OBJECT_CLASS(klass);
     object->get_index_in_parent = FirstChild;
     object->ref_state_set = BoardStates;
+    object->get_object_locale = BoardLocale;
 }
 
 void ComponentInit(gpointer iface, gpointer) {
@@ -187,6 +202,9 @@ void MakeObjects() {
     application = MakeObject(ObjectType("KandrelApplication", ApplicationClassInit),
                              ATK_ROLE_APPLICATION, gameName, nullptr);
     frame = MakeObject(frameType, ATK_ROLE_FRAME, gameName, application);
+    // TRANSLATORS: the board's name, which a screen reader says when the
+    // game's window takes the focus, followed by its role ("canvas").
+    const char* boardName = _("Kandrel board, 7 columns by 6 rows");
     board =
         MakeObject(ObjectType("KandrelBoard", BoardClassInit), ATK_ROLE_CANVAS, boardName, frame);
 }
@@ -279,6 +297,8 @@ void Describe(const std::string& line) {
 
 gboolean SayJoined(gpointer) {
     joinTimer = 0;
+    // Set first: a reader that hears of the new description may ask for it.
+    boardLocale = pendingLocale;
     Describe(pending);
     pending.clear();
     return G_SOURCE_REMOVE;
@@ -289,17 +309,18 @@ gboolean TakeLines(gint fd, GIOCondition, gpointer) {
     char bytes[64];
     while (read(fd, bytes, sizeof bytes) > 0) {
     }
-    std::deque<std::string> lines;
+    std::deque<Line> lines;
     {
         std::lock_guard<std::mutex> lock(handOver);
         lines.swap(waiting);
         if (stopAsked)
             g_main_loop_quit(loop);
     }
-    for (const std::string& line : lines) {
+    for (const Line& line : lines) {
         if (!pending.empty())
             pending += ' ';
-        pending += line;
+        pending += line.text;
+        pendingLocale = line.language;
     }
     if (!pending.empty() && frame && !joinTimer)
         joinTimer = g_timeout_add(joinMilliseconds, SayJoined, nullptr);
@@ -512,6 +533,16 @@ std::string SessionBusAddress() {
     return "unix:path=" + path;
 }
 
+// AT-SPI gives an object's locale POSIX-style (de_DE), the game its lines'
+// languages as BCP 47 tags (de-DE).
+std::string PosixLocale(const char* language) {
+    std::string locale = language ? language : "";
+    for (char& c : locale)
+        if (c == '-')
+            c = '_';
+    return locale;
+}
+
 } // namespace
 
 void AccessibleStart(const char* display, unsigned long window) {
@@ -523,6 +554,9 @@ void AccessibleStart(const char* display, unsigned long window) {
         return;
     displayName = display ? display : "";
     gameWindow = window;
+    // The game's language until its first line, for a reader that asks at
+    // once: ATK's own answer, the locale of LC_MESSAGES, need not be it.
+    boardLocale = PosixLocale(MessagesLanguage().c_str());
     sideThread = StartThread(RunSide, nullptr);
     if (!sideThread) {
         close(wakePipe[0]);
@@ -530,12 +564,12 @@ void AccessibleStart(const char* display, unsigned long window) {
     }
 }
 
-void AccessibleSay(const char* line) {
+void AccessibleSay(const char* line, const char* language) {
     {
         std::lock_guard<std::mutex> lock(handOver);
         if (!bridgeRuns)
             return;
-        waiting.emplace_back(line);
+        waiting.push_back({line, PosixLocale(language)});
     }
     Wake();
 }

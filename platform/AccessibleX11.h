@@ -13,7 +13,8 @@
 // game's top-level window, whose focus it watches on a connection of its own.
 void AccessibleStart(const char* display, unsigned long window);
 // Hands a copy of `line` to the side thread, which gives it to the screen
-// reader as the board's new description; nothing while no bridge runs.
-void AccessibleSay(const char* line);
+// reader as the board's new description, in `language` (a BCP 47 tag, "de"),
+// the board's locale from then on; nothing while no bridge runs.
+void AccessibleSay(const char* line, const char* language);
 // Takes the game off the bus and ends the side thread; waits for it.
 void AccessibleStop();

@@ -80,7 +80,8 @@ void DesktopEnd(int status) {
     ExitProcess(UINT(status));
 }
 
-// The German words go as they are: a reader reads the line in its own voice.
-void DesktopSay(const char* line, const char*, int, int) {
-    AccessibleSay(line);
+// The line's language becomes the culture of the window's element. The German
+// words inside an English line go as they are: an element has one culture.
+void DesktopSay(const char* line, const char* language, int, int) {
+    AccessibleSay(line, language);
 }

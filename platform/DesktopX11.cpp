@@ -331,8 +331,9 @@ void DesktopEnd(int) {
     raise(signal);
 }
 
-// The desktop's accessibility bus has no way to mark a span's language: the
-// German words are said with the rest.
-void DesktopSay(const char* line, const char*, int, int) {
-    AccessibleSay(line);
+// The line's language becomes the board's locale. The German words inside an
+// English line stay unmarked: a description carries no text attributes, and
+// no Orca changes its voice for them.
+void DesktopSay(const char* line, const char* language, int, int) {
+    AccessibleSay(line, language);
 }

@@ -9,9 +9,14 @@
 # that ends in a red win with its four, that result again with R, a new game,
 # a take-back with Space and whose turn it is then, a second Space with
 # nothing left to take back, and the board read out with B, whole, and Esc
-# ends it. Lines that come close together must come as one: two lines
-# heard less than 50 ms apart fail (the game joins lines within 100 ms; the
-# rest is left for Orca's own delays). Each game must have closed its
+# ends it. Last, a German player's game (LANGUAGE=de): red's disc and the
+# reply in German, and a client of its own reads the board's locale over
+# AT-SPI as "de" (after the English game's result, "en"). It prints the
+# language that speech-dispatcher was given for the German words of the
+# English game's result and for the German game's lines, and whether Orca
+# changed its voice for them. Lines that come close together must come as
+# one: two lines heard less than 50 ms apart fail (the game joins lines
+# within 100 ms; the rest is left for Orca's own delays). Each game must have closed its
 # screen-reader bridge before it ended, even when the close is slow.
 # Usage: tests/a11y/orca_test.sh KANDREL ENGINE_REPLY BRIDGE_CLOSE
 #   KANDREL       the game's program
@@ -44,11 +49,13 @@ start_stack
 
 mark=0 # the spoken lines so far; each check looks only at what came after
 
-# The game, with the bridge's close slowed and noted in $tmp/closed.$1.
+# The game, with the bridge's close slowed and noted in $tmp/closed.$1, and
+# the variables "${@:2}" (NAME=VALUE) in its environment.
 start_game() {
     # The sanitizers' libraries would have to come first (BridgeClose.cpp).
-    LD_PRELOAD=$bridge_close${LD_PRELOAD:+:$LD_PRELOAD} KANDREL_BRIDGE_CLOSED=$tmp/closed.$1 \
-        ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+    env LD_PRELOAD="$bridge_close${LD_PRELOAD:+:$LD_PRELOAD}" \
+        KANDREL_BRIDGE_CLOSED="$tmp/closed.$1" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "${@:2}" \
         "$kandrel" </dev/null >/dev/null 2>"$tmp/game.err" &
     game=$!
     pids+=("$game")
@@ -112,6 +119,20 @@ key() {
     xdotool key --delay 80 "$@"
 }
 
+# Checks that a reader's own client reads the board, after step $1, as
+# holding the line with the text $3 (none: any) in the language $2 (its locale).
+board_in() {
+    local step=$1 language=$2 text=$3 read locale
+    read=$(board_read 2>"$tmp/client.err") ||
+        fail "the AT-SPI client could not read the board after $step: $(cat "$tmp/client.err")"
+    locale=$(sed -n 1p <<<"$read")
+    [ "$locale" = "$language" ] ||
+        fail "the board's locale is '$locale' after $step, not '$language'"
+    [ -z "$text" ] || sed -n 2p <<<"$read" | grep -qF -- "$text" ||
+        fail "the board's description after $step is '$(sed -n 2p <<<"$read")'"
+    printf '%-28s the board in "%s"\n' "$step" "$locale"
+}
+
 # The first game has the focus, and accessibility is off, when Orca starts.
 start_game SIGTERM
 xdotool windowfocus --sync "$window"
@@ -169,6 +190,7 @@ for column in "${red_wins[@]}"; do
 done
 result="Rot gewinnt! Red wins: four in row 2, columns 1 to 4. Any column starts a new game."
 heard "the result and its four" "$result"
+board_in "the result" en "$result"
 mark=$last_line # R says it again in a line of its own
 key r
 heard "the result again with R" "$result"
@@ -197,7 +219,39 @@ heard "the board read out with B" "${reading}Your turn, with blue."
 kill -0 "$game" 2>/dev/null || fail "the game ended during play"
 key Escape
 ended Esc 0
+
+# A German player's game: the lines in German, and the board in German too.
+mark=$(said | wc -l)
+start_game German LANGUAGE=de
+pressed=$(date +%s%N)
+xdotool windowfocus --sync "$window"
+heard "the game's name, in German" "Kandrel frame"
+# Orca says the board's name right after the frame's, both lines its own.
+said_since_mark() { said | tail -n +$((mark + 1)) | grep -aqF -- "$1"; }
+wait_for "board's name in German" 10 said_since_mark "Kandrel-Brett, 7 Spalten mal 6 Reihen"
+board_in "the German game's start" de ""
+moves=()
+key 4
+heard "a German red disc" "Rot in Spalte 4, Reihe 1."
+moves+=(3)
+read -r reply _ < <("$engine_reply" "${moves[@]}")
+heard "the reply, in German" "Blau in Spalte $((reply + 1)), Reihe $(row "$reply"). Du bist dran."
+board_in "a German line" de "Rot in Spalte 4, Reihe 1."
+key Escape
+ended German 0
+
 german=$(german_language)
-echo "the German words went to speech-dispatcher as: ${german:-no language set}"
+english=$(language_of 'Red in column')
+german_line=$(language_of 'Rot in Spalte')
+echo "the English game's German words went to speech-dispatcher as: ${german:-no language set}"
+echo "the English words around them as: ${english:-no language set}"
+echo "the German game's lines as: ${german_line:-no language set}"
+# Orca gives every line its own voice's language: a German game changed it
+# only where the German lines went in another than the English ones.
+if [ -n "$german_line" ] && [ "$german_line" != "$english" ]; then
+    echo "Orca changed its voice for the German game"
+else
+    echo "Orca did not change its voice for the German game"
+fi
 echo "Orca said every line:"
 said | sed 's/^/  /'

@@ -8,9 +8,14 @@
 //       window goes. An event raised on a thread other than the window's is
 //       followed by "thread: ..." saying which.
 //   reader_client uia TITLE      reads the window's element through the flat
-//       UI Automation API: prints "name: TEXT" and "live: N" (its LiveSetting).
+//       UI Automation API: prints "name: TEXT", "culture: 0xNNNN" (its
+//       Culture, an LCID: 0x0407 is German, Germany) and "live: N" (its
+//       LiveSetting).
 //   reader_client provider TITLE prints UiaHasServerSideProvider for the
 //       window (it stops the program under Wine 8).
+//   reader_client ui-language    prints "ui-language: 0xNNNN", the user's
+//       display language (GetUserDefaultUILanguage) as a program started
+//       like this one sees it.
 // Lines end in LF, in UTF-8.
 #include <windows.h>
 #include <oleacc.h>
@@ -25,6 +30,7 @@ namespace {
 
 // Values from Microsoft's documentation of UI Automation.
 const int nameProperty = 30005;
+const int cultureProperty = 30015;
 const int liveSettingProperty = 30135;
 
 HWND FindGame(const char* title) {
@@ -145,6 +151,12 @@ int ReadElement() {
     property(node, nameProperty, &value);
     std::printf("name: %s\n", value.vt == VT_BSTR ? Narrow(value.bstrVal).c_str() : "(none)");
     VariantClear(&value);
+    property(node, cultureProperty, &value);
+    if (value.vt == VT_I4)
+        std::printf("culture: 0x%04lx\n", static_cast<unsigned long>(value.lVal));
+    else
+        std::printf("culture: (none)\n");
+    VariantClear(&value);
     property(node, liveSettingProperty, &value);
     if (value.vt == VT_I4)
         std::printf("live: %ld\n", static_cast<long>(value.lVal));
@@ -167,9 +179,13 @@ int HasProvider() {
 
 int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
+    if (argc == 2 && std::strcmp(argv[1], "ui-language") == 0) {
+        std::printf("ui-language: 0x%04x\n", unsigned(GetUserDefaultUILanguage()));
+        return 0;
+    }
     if (argc != 3 || (std::strcmp(argv[1], "listen") != 0 && std::strcmp(argv[1], "uia") != 0 &&
                       std::strcmp(argv[1], "provider") != 0)) {
-        std::fprintf(stderr, "usage: reader_client listen|uia|provider TITLE\n");
+        std::fprintf(stderr, "usage: reader_client listen|uia|provider TITLE | ui-language\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

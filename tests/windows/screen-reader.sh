@@ -12,6 +12,10 @@
 # LiveSetting is not Off. Last, B pressed twice quickly is read as one line
 # with the board twice, whole to its last word; every line was read exactly
 # once; and every event came from the thread that owns the game's window.
+# Then a German player's game (LANG=de_DE.UTF-8, the locale made for the
+# test): Wine's display language is German, 0x0407, red's disc and the reply
+# are read in German, and the Culture is 0x0407. Prints the display language
+# that Wine gives without the locale made, too.
 # Usage: WINEPREFIX=... tests/windows/screen-reader.sh KANDREL_EXE READER_CLIENT ENGINE_REPLY
 #   KANDREL_EXE    the game, kandrel.exe
 #   READER_CLIENT  reader_client.exe (tests/windows/ReaderClient.cpp)
@@ -38,12 +42,13 @@ stop() {
 }
 trap stop EXIT
 
+# The output of the client that listens to the game now.
+listened=$tmp/client.out
 fail() {
     echo "FAIL: $*" >&2
     echo "--- what the client read:" >&2
-    cat "$tmp/client.out" >&2 || true
-    [ ! -s "$tmp/client.out.err" ] ||
-        { echo "--- the client's errors:" >&2; cat "$tmp/client.out.err" >&2; }
+    cat "$listened" >&2 || true
+    [ ! -s "$listened.err" ] || { echo "--- the client's errors:" >&2; cat "$listened.err" >&2; }
     exit 1
 }
 
@@ -54,7 +59,7 @@ echo "the game's window          $((($(date +%s%N) - started) / 1000000)) ms aft
 wine_session_client "$tmp/client.out" "$client" listen Kandrel
 xdotool windowfocus --sync "$window"
 
-read_lines() { sed -n 's/^line: //p' "$tmp/client.out"; }
+read_lines() { sed -n 's/^line: //p' "$listened"; }
 mark=0
 pressed=0
 # The number of the line that the last step found in; 0 before the first.
@@ -163,15 +168,23 @@ heard "the board read out with B" "$board"
 latest=$(read_lines | tail -n 1)
 [ "$latest" = "$board" ] || fail "the last line read is '$latest', not the board alone"
 
-# UI Automation's view of the window, now that the board was the last line.
-"$wine" "$client" uia Kandrel </dev/null >"$tmp/uia.out" 2>>"$tmp/client.out.err" ||
-    fail "the client could not read the window through UI Automation"
-tr -d '\r' <"$tmp/uia.out" >"$tmp/uia"
+# UI Automation's view of the window, in $tmp/uia.
+read_uia() {
+    "$wine" "$client" uia Kandrel </dev/null >"$tmp/uia.out" 2>>"$listened.err" ||
+        fail "the client could not read the window through UI Automation"
+    tr -d '\r' <"$tmp/uia.out" >"$tmp/uia"
+}
+# Now that the board was the last line.
+read_uia
 grep -qxF "name: $board" "$tmp/uia" ||
     fail "UI Automation's Name is not the latest line: $(cat "$tmp/uia")"
 grep -qx 'live: [12]' "$tmp/uia" ||
     fail "UI Automation's LiveSetting is not Polite or Assertive: $(cat "$tmp/uia")"
-echo "UI Automation: the Name is the latest line, LiveSetting $(sed -n 's/^live: //p' "$tmp/uia")"
+grep -qx 'culture: 0x0409' "$tmp/uia" ||
+    fail "UI Automation's Culture is not English, United States (0x0409): $(cat "$tmp/uia")"
+echo "UI Automation: the Name is the latest line," \
+    "LiveSetting $(sed -n 's/^live: //p' "$tmp/uia")," \
+    "Culture $(sed -n 's/^culture: //p' "$tmp/uia")"
 
 # Two lines said within the join time are read as one, and a long one whole:
 # B twice quickly reads the board twice, to its last word.
@@ -195,10 +208,56 @@ each_line_read_once() {
 }
 raised_on_the_window_thread() {
     local other
-    other=$(grep -m 1 '^thread:' "$tmp/client.out") || true
+    other=$(grep -m 1 '^thread:' "$listened") || true
     [ -z "$other" ] || fail "an event came from a thread other than the game window's (${other})"
     echo "every event raised on the game window's thread"
+}
+
+# The display language that Wine gives a program started with the German
+# locale $1 in the environment (LOCPATH=$2 where it was made).
+display_language() {
+    LANG=$1 LC_ALL= LC_MESSAGES= LANGUAGE= LOCPATH=$2 "$wine" "$client" ui-language </dev/null |
+        tr -d '\r' | sed -n 's/^ui-language: //p'
+}
+# A German player's game. Wine takes the display language from the locale of
+# its process, and a locale that is not made is C: the test makes its own.
+german_game() {
+    local locales=$tmp/locales status=0
+    mkdir -p "$locales"
+    localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" 2>"$tmp/localedef.err" ||
+        fail "localedef could not make de_DE.UTF-8: $(cat "$tmp/localedef.err")"
+    local without with
+    without=$(display_language de_DE.UTF-8 /nonexistent)
+    with=$(display_language de_DE.UTF-8 "$locales")
+    echo "LANG=de_DE.UTF-8: Wine's display language $with;" \
+        "$without where no such locale is made"
+    [ "$with" = 0x0407 ] || fail "Wine's display language for LANG=de_DE.UTF-8 is $with, not 0x0407"
+    # Through the focus: the window may be gone before the key's release.
+    xdotool key Escape
+    for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+    wait "$game" || status=$?
+    [ "$status" -eq 0 ] || fail "the English game ended with status $status at Esc"
+    wine_session_game "$exe" LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= LOCPATH="$locales"
+    listened=$tmp/german.out
+    mark=0
+    last_read=0
+    wine_session_client "$listened" "$client" listen Kandrel
+    xdotool windowfocus --sync "$window"
+    moves=()
+    key 4
+    heard "a German red disc" "Rot in Spalte 4, Reihe 1."
+    moves+=(3)
+    read -r reply _ < <("$engine_reply" "${moves[@]}")
+    local blue="Blau in Spalte $((reply + 1)), Reihe $(row "$reply"). Du bist dran."
+    heard "the reply in German" "$blue"
+    read_uia
+    grep -qF "$blue" "$tmp/uia" ||
+        fail "UI Automation's Name is not the German line: $(cat "$tmp/uia")"
+    grep -qx 'culture: 0x0407' "$tmp/uia" ||
+        fail "UI Automation's Culture is not German, Germany (0x0407): $(cat "$tmp/uia")"
+    echo "UI Automation: the German line, Culture 0x0407"
 }
 board_twice_quickly
 each_line_read_once
 raised_on_the_window_thread
+german_game

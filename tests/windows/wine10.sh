@@ -16,7 +16,7 @@
 #   ENGINE_REPLY   build/tests/web/engine_reply, the engine's reply to a position
 #   WINDOW_TESTS   build/tests/window/window_tests, built on this machine
 # All four inside the project's folder, which the root sees at the same path.
-# The root installs Wine, MinGW, Xvfb and xdotool with scripts/install-deps.sh
+# The root installs Wine, MinGW, Xvfb, xdotool and locales with scripts/install-deps.sh
 # on an overlay of the run's own, and makes a Wine prefix in its own /tmp:
 # nothing is left behind but apt's downloads beside the cached root.
 set -euo pipefail
@@ -47,7 +47,9 @@ stop() {
 }
 trap stop EXIT
 start=$SECONDS
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xdotool >"$tmp/deps.log" 2>&1 ||
+# locales: the German locale that the screen reader's test makes for its German game.
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xdotool locales \
+    >"$tmp/deps.log" 2>&1 ||
     { tail -n 30 "$tmp/deps.log"; exit 1; }
 took "$start" "Wine $(/usr/lib/wine/wine64 --version | sed 's/^wine-//') and MinGW in the root"
 

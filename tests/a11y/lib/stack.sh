@@ -188,9 +188,30 @@ END
 # What Orca has said, one line each, oldest first.
 said() { grep -a 'SPEECH OUTPUT' "$tmp/orca.log" 2>/dev/null || true; }
 
-# The language that speech-dispatcher was set to for the line with the
-# result's German words, as its log tells it: Orca sets one for each line.
-german_language() {
-    awk '/SET self LANGUAGE/ { language = $NF } /gewinnt!/ { print language; exit }' \
-        "$tmp/speech-dispatcher.log" 2>/dev/null
+# The language that speech-dispatcher was set to for the first line holding
+# the text $1 (a plain string), as its log tells it: Orca sets one for each
+# line. Orca 43 gives each word a mark of its own in the text.
+language_of() {
+    awk -v text="$1" '
+        /SET self LANGUAGE/ { language = $NF }
+        { line = $0; gsub(/<mark [^>]*\/>/, "", line) }
+        index(line, text) { print language; exit }' "$tmp/speech-dispatcher.log" 2>/dev/null
+}
+# The same for the line with the result's German words.
+german_language() { language_of 'gewinnt!'; }
+
+# What a screen reader's client reads of the game's board over AT-SPI: its
+# locale, then its description (the latest line), one line each; nothing
+# where no game is on the bus. A client of its own each time, as libatspi
+# keeps an object's locale once it has read it.
+board_read() {
+    /usr/bin/python3 - <<'END'
+import pyatspi
+for application in pyatspi.Registry.getDesktop(0):
+    if application is not None and application.name == 'Kandrel':
+        board = application[0][0]
+        print(board.get_object_locale())
+        print(board.description)
+        break
+END
 }

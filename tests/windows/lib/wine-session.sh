@@ -5,8 +5,10 @@
 # own, $wine the Wine to run and a function `fail` that reports and exits:
 #   wine_session_start        ends the prefix's server (see scripts/windows.sh),
 #                             starts Xvfb, sets DISPLAY; ends it all at exit
-#   wine_session_game EXE     starts the game (standard error in $tmp/game.err)
-#                             and waits for its window: sets $game and $window
+#   wine_session_game EXE [NAME=VALUE...]  starts the game (standard error in
+#                             $tmp/game.err), with the variables named in its
+#                             environment, and waits for its window: sets $game
+#                             and $window
 #   wine_session_client OUT COMMAND...  starts COMMAND under Wine, its output
 #                             in OUT, and waits until it prints "listening"
 # WINEDEBUG, as the caller sets it, goes to the game and the clients alike.
@@ -37,7 +39,7 @@ wine_session_start() {
 # The game first: the first program of the server brings up Wine's desktop on
 # this display.
 wine_session_game() {
-    "$wine" "$1" </dev/null >/dev/null 2>"$tmp/game.err" &
+    env "${@:2}" "$wine" "$1" </dev/null >/dev/null 2>"$tmp/game.err" &
     game=$!
     pids+=("$game")
     window=
