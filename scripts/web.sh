@@ -2,7 +2,8 @@
 # Builds the game for the browser and leaves the page in build-web/:
 # index.html, page.js, announce.js, its service worker sw.js, the manifest
 # kandrel.webmanifest with the icons kandrel.svg, kandrel-192.png and
-# kandrel-512.png, the game (kandrel.js, kandrel.wasm), the licences
+# kandrel-512.png, the page's catalogue of each po/LANG.po (LANG.mo), the
+# game (kandrel.js, kandrel.wasm), the licences
 # LICENSE.txt and THIRD-PARTY.txt, their .gz and .br copies, and SHA256SUMS
 # for them all. Then plays it in headless Chromium, in headless Firefox ESR
 # and in WebKitGTK's MiniBrowser on a private Xvfb (tests/web/).
@@ -20,7 +21,8 @@
 #  2. The game with web/emscripten.cmake (web/Web.cmake has its link
 #     options): without threads, on the page's own thread, so that it plays
 #     in any page of any browser, in a frame of another site too.
-#  3. The page: web/index.html, web/page.js, web/announce.js, the manifest
+#  3. The page: web/index.html, web/page.js (with the languages that
+#     web/Web.cmake wrote in) and its catalogues, web/announce.js, the manifest
 #     and the game's icons beside the program, the licences (LICENSE,
 #     web/THIRD-PARTY.txt), and the service worker (web/sw.js, stamped with the
 #     files' checksums by web/stamp-sw.mjs); the compressed copies that
@@ -95,7 +97,7 @@ start=$SECONDS
 cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WEB_DEPS="$deps" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DKANDREL_TESTS=OFF \
     -DKANDREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
-cmake --build "$out/project" -j "$jobs" --target kandrel
+cmake --build "$out/project" -j "$jobs" --target kandrel page
 took "$start" "the game"
 
 echo "=== the page"
@@ -106,7 +108,14 @@ find "$out" -maxdepth 1 -type f -delete
 # The page's files, which its service worker (sw.js) keeps for playing offline.
 site=(index.html page.js announce.js kandrel.webmanifest kandrel.svg kandrel-192.png
     kandrel-512.png kandrel.js kandrel.wasm LICENSE.txt THIRD-PARTY.txt)
-cp web/index.html web/page.js web/announce.js web/kandrel.webmanifest game/kandrel.svg "$out/"
+cp web/index.html web/announce.js web/kandrel.webmanifest game/kandrel.svg "$out/"
+# page.js with its languages, and the catalogue of each (web/Web.cmake).
+cp "$out/project/page/page.js" "$out/"
+for po in po/*.po; do
+    [ -e "$po" ] || continue
+    cp "$out/project/page/$(basename "$po" .po).mo" "$out/"
+    site+=("$(basename "$po" .po).mo")
+done
 cp LICENSE "$out/LICENSE.txt"
 cp web/THIRD-PARTY.txt "$out/"
 tests/scripts/shipped-licence.sh "$out" Allegro giftware Emscripten

@@ -21,3 +21,38 @@ target_link_options(kandrel PRIVATE
     -sASYNCIFY_IGNORE_INDIRECT
     "-sASYNCIFY_ADD=[main,StartUp*,MakePages*,show_video_bitmap,PaceAndFlip*,*FlipToScreen*,TurnFlow*,*TakeBack*,*WaitForSpaceRelease*]"
 )
+
+# The page in the visitor's language (web/page.js): for each po/LANG.po, the
+# catalogue LANG.mo with the page's own messages alone (those that
+# scripts/po.sh took from web/), which only a visitor of that language loads,
+# and page.js with the languages written in. A new po/LANG.po needs nothing
+# else. Both land in page/ of the build, where scripts/web.sh takes them.
+find_program(KANDREL_MSGGREP msggrep REQUIRED)
+find_program(KANDREL_MSGFMT msgfmt REQUIRED)
+file(GLOB page_catalogues CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/po/*.po)
+set(page_folder ${CMAKE_BINARY_DIR}/page)
+set(page_files)
+set(page_languages)
+foreach(po IN LISTS page_catalogues)
+    get_filename_component(language ${po} NAME_WE)
+    list(APPEND page_languages "'${language}'")
+    list(APPEND page_files ${page_folder}/${language}.mo)
+    add_custom_command(OUTPUT ${page_folder}/${language}.mo
+        COMMAND ${KANDREL_MSGGREP} --location=web/* -o ${page_folder}/${language}.po ${po}
+        COMMAND ${KANDREL_MSGFMT} --check --no-hash -o ${page_folder}/${language}.mo
+                ${page_folder}/${language}.po
+        DEPENDS ${po}
+        VERBATIM)
+endforeach()
+list(JOIN page_languages ", " page_languages)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/page.js)
+file(READ ${PROJECT_SOURCE_DIR}/web/page.js page_script)
+set(page_line "const CATALOGUES = [];")
+string(FIND "${page_script}" "${page_line}" page_line_at)
+if(page_line_at EQUAL -1)
+    message(FATAL_ERROR "web/page.js has no line \"${page_line}\" to fill in")
+endif()
+string(REPLACE "${page_line}" "const CATALOGUES = [${page_languages}];" page_script
+    "${page_script}")
+file(WRITE ${page_folder}/page.js "${page_script}")
+add_custom_target(page ALL DEPENDS ${page_files})
