@@ -108,9 +108,15 @@ find "$out" -maxdepth 1 -type f -delete
 # The page's files, which its service worker (sw.js) keeps for playing offline.
 site=(index.html page.js announce.js kandrel.webmanifest kandrel.svg kandrel-192.png
     kandrel-512.png kandrel.js kandrel.wasm LICENSE.txt THIRD-PARTY.txt)
-cp web/index.html web/announce.js web/kandrel.webmanifest game/kandrel.svg "$out/"
+# The page's scripts go without their lines of comment, which are for whoever
+# reads web/ and would be a twentieth of a first visit's bytes.
+without_comments() {
+    sed -E '/^[[:space:]]*\/\//d' "$1" >"$2"
+}
+cp web/index.html web/kandrel.webmanifest game/kandrel.svg "$out/"
+without_comments web/announce.js "$out/announce.js"
 # page.js with its languages, and the catalogue of each (web/Web.cmake).
-cp "$out/project/page/page.js" "$out/"
+without_comments "$out/project/page/page.js" "$out/page.js"
 for po in po/*.po; do
     [ -e "$po" ] || continue
     cp "$out/project/page/$(basename "$po" .po).mo" "$out/"
@@ -126,6 +132,8 @@ for size in 192 512; do
 done
 # The worker names the build by the files' checksums: a new build is a new sw.js.
 node web/stamp-sw.mjs "$out" "${site[@]}"
+without_comments "$out/sw.js" "$out/sw.js.commented"
+mv "$out/sw.js.commented" "$out/sw.js"
 site+=(sw.js)
 # Compressed once here, as web/serve.mjs sends them to a browser that takes
 # them: gzip without a name or time stamp (-n), brotli at its best.
