@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Kandrel.h"
+#include "Language.h"
 
 std::atomic<int> MoveDone{0};
 Kandrel* tempGame = nullptr;
@@ -42,10 +43,12 @@ static unsigned DoMoveAsync(void* lpParam) {
 static void ThinkWithoutAThread(Kandrel* game) {
     static bool told = false;
     if (!told) {
-        std::fprintf(stderr,
-                     "kandrel: cannot start a thread for the computer (%s); it thinks between "
-                     "frames instead\n",
-                     ThreadStartFailure());
+        // TRANSLATORS: %s is the system's own reason, as in "Resource
+        // temporarily unavailable"; frames are the pictures the game draws.
+        std::string line = Format(_("kandrel: cannot start a thread for the computer (%s); it "
+                                    "thinks between frames instead"),
+                                  {ThreadStartFailure()});
+        std::fprintf(stderr, "%s\n", line.c_str());
         told = true;
     }
     DoMoveAsync(game);

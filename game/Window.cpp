@@ -1,8 +1,8 @@
 // Opening and closing the game's window, and the line that says why it cannot open.
 #include "Window.h"
 
-#include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "Desktop.h"
 #include "Draw.h"
@@ -10,6 +10,7 @@
 #include "Geometry.h"
 #include "Icon.h"
 #include "InputLatch.h"
+#include "Language.h"
 #include "Pages.h"
 #include "ThreadProbe.h"
 
@@ -42,22 +43,24 @@ void CloseButton() {
     closeRequested = true;
 }
 
-// The start of the failure line: the window's own steps, and those before it
-// that the window does not need (the keyboard, the mouse, the timer).
-const char* const cannotOpen = "cannot open the window";
-const char* const cannotStart = "cannot start";
+// The failure line: the window's own steps, and those before it that the
+// window does not need (the keyboard, the mouse, the timer).
+// TRANSLATORS: %s says why, as in "kandrel: cannot open the window: no mouse".
+const char* const cannotOpen = N_("kandrel: cannot open the window: %s");
+const char* const cannotStart = N_("kandrel: cannot start: %s");
 
 // Tells the player why the game cannot start, with the library's own reason
-// when it has one, or else the system's when it refuses a thread.
+// when it has one (in its own words, English), or else the system's when it
+// refuses a thread.
 bool Fail(const char* cannot, const char* why) {
-    char reason[400] = "";
+    std::string line = Format(_(cannot), {_(why)});
     if (allegro_error[0])
-        std::snprintf(reason, sizeof reason, " (%s)", allegro_error);
+        line += std::string(" (") + allegro_error + ")";
     else if (const char* noThread = NoThreadReason())
-        std::snprintf(reason, sizeof reason, " (cannot start a thread: %s)", noThread);
-    char line[512];
-    std::snprintf(line, sizeof line, "kandrel: %s: %s%s", cannot, why, reason);
-    DesktopFailure(line);
+        // TRANSLATORS: %s is the system's own reason, as in "Resource
+        // temporarily unavailable".
+        line += " (" + Format(_("cannot start a thread: %s"), {noThread}) + ")";
+    DesktopFailure(line.c_str());
     return false;
 }
 
@@ -67,15 +70,15 @@ bool StartUp(BITMAP*& temp) {
     temp = nullptr;
     if (allegro_init() != 0) {
         const char* noDisplay = DesktopNoDisplay();
-        return Fail(cannotOpen, noDisplay ? noDisplay : "the graphics library cannot start");
+        return Fail(cannotOpen, noDisplay ? noDisplay : N_("the graphics library cannot start"));
     }
     if (install_keyboard() != 0)
-        return Fail(cannotStart, "no keyboard");
+        return Fail(cannotStart, N_("no keyboard"));
     if (install_mouse() < 0)
-        return Fail(cannotStart, "no mouse");
+        return Fail(cannotStart, N_("no mouse"));
     LatchInput();
     if (install_timer() != 0)
-        return Fail(cannotStart, "no timer");
+        return Fail(cannotStart, N_("no timer"));
     set_color_depth(32);
     scale = DesktopScale(pictureWidth, pictureHeight);
     bool open = OpenWindow(scale);
@@ -84,7 +87,7 @@ bool StartUp(BITMAP*& temp) {
         open = OpenWindow(scale);
     }
     if (!open)
-        return Fail(cannotOpen, "no 560 x 480 window in 32-bit colour");
+        return Fail(cannotOpen, N_("no 560 x 480 window in 32-bit colour"));
     fieldWidth = pictureWidth;
     fieldHeight = pictureHeight;
     set_window_title("Kandrel");
@@ -93,17 +96,17 @@ bool StartUp(BITMAP*& temp) {
     SetWindowIcon();
     if (!MakePages()) {
         DestroyPages();
-        return Fail(cannotOpen, "out of memory for the pages");
+        return Fail(cannotOpen, N_("out of memory for the pages"));
     }
     if (!MakePicture()) {
         DestroyPages();
-        return Fail(cannotOpen, "out of memory for the picture");
+        return Fail(cannotOpen, N_("out of memory for the picture"));
     }
     temp = create_bitmap(pictureWidth, pictureHeight);
     if (!temp) {
         DestroyPages();
         DestroyPicture();
-        return Fail(cannotOpen, "out of memory for the overlay");
+        return Fail(cannotOpen, N_("out of memory for the overlay"));
     }
     clear_to_color(temp, White());
     return true;

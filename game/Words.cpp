@@ -7,6 +7,7 @@
 
 #include "Clock.h"
 #include "Desktop.h"
+#include "Language.h"
 #include "TurnFlow.h"
 
 void (*SayLine)(const char*, const char*, int, int) = DesktopSay;
@@ -34,10 +35,6 @@ WaitingCursor cursor;
 Line latest;
 long long latestAt = 0;
 
-const char* SideName(int side) {
-    return side == 1 ? "Red" : "Blue";
-}
-
 // Adds a sentence (or several) to the line, a space apart.
 void Add(Line& line, const std::string& sentence) {
     if (!line.text.empty())
@@ -45,8 +42,19 @@ void Add(Line& line, const std::string& sentence) {
     line.text += sentence;
 }
 
-// Adds the game's own German words and marks where they stand.
+struct Cell {
+    int column, row, side;
+};
+
+bool InGerman(const Line& line) {
+    return line.language == "de" || line.language.compare(0, 3, "de-") == 0;
+}
+
+// Adds the game's own German words, and marks where they stand in a line of
+// another language.
 void AddGerman(Line& line, const char* words) {
+    if (InGerman(line))
+        return Add(line, words);
     if (!line.text.empty())
         line.text += ' ';
     line.germanBegin = int(line.text.size());
@@ -55,22 +63,24 @@ void AddGerman(Line& line, const char* words) {
 }
 
 std::string Disc(int side, int column, int row) {
-    return std::string(SideName(side)) + " in column " + std::to_string(column + 1) + ", row " +
-           std::to_string(row + 1) + ".";
+    return Format(side == 1 ? _("Red in column %d, row %d.") : _("Blue in column %d, row %d."),
+                  {column + 1, row + 1});
 }
 
 // After a take-back the player plays blue, and the computer red.
 const char* YourTurn(const Scene& scene) {
-    return scene.player == 1 ? "Your turn." : "Your turn, with blue.";
+    return scene.player == 1 ? _("Your turn.") : _("Your turn, with blue.");
 }
 
 // A take-back always hands the player the other colour, so it is named.
 const char* YourTurnAfterTakeBack(const Scene& scene) {
-    return scene.player == 1 ? "Your turn, with red." : "Your turn, with blue.";
+    return scene.player == 1 ? _("Your turn, with red.") : _("Your turn, with blue.");
 }
 
-std::string Number(int index) {
-    return std::to_string(index + 1);
+std::string TakenBack(const Cell& cell, const Scene& now) {
+    const char* taken =
+        cell.side == 1 ? _("Red taken back from column %d.") : _("Blue taken back from column %d.");
+    return Format(taken, {cell.column + 1}) + " " + YourTurnAfterTakeBack(now);
 }
 
 bool OnBoard(int x, int y) {
@@ -109,33 +119,47 @@ std::vector<Run> FoursOf(const Scene& scene, int side) {
 // "four in row 1, columns 2 to 5": the line's kind and its cells, in the
 // words that name a disc.
 std::string FourInWords(const Run& run) {
-    const char* const counts[] = {"four", "five", "six", "seven"};
-    std::string words = std::string(counts[run.length - 4]);
+    // TRANSLATORS: how many discs the winning line holds, as in "four in
+    // row 1, columns 2 to 5"; a line of five or more comes with a later disc.
+    const char* const counts[] = {N_("four"), N_("five"), N_("six"), N_("seven")};
+    std::string count = _(counts[run.length - 4]);
     int endX = run.x + (run.length - 1) * run.dx, endY = run.y + (run.length - 1) * run.dy;
     if (run.dy == 0)
-        return words + " in row " + Number(run.y) + ", columns " + Number(run.x) + " to " +
-               Number(endX);
+        // TRANSLATORS: where a winning row stands; %1$s is how many discs it
+        // holds ("four"), then the row and its first and last column.
+        return Format(_("%1$s in row %2$d, columns %3$d to %4$d"),
+                      {count, run.y + 1, run.x + 1, endX + 1});
     if (run.dx == 0)
-        return words + " in column " + Number(run.x) + ", rows " + Number(run.y) + " to " +
-               Number(endY);
-    return words + " on a diagonal from column " + Number(run.x) + ", row " + Number(run.y) +
-           " to column " + Number(endX) + ", row " + Number(endY);
+        // TRANSLATORS: a winning column; %1$s is how many discs ("four").
+        return Format(_("%1$s in column %2$d, rows %3$d to %4$d"),
+                      {count, run.x + 1, run.y + 1, endY + 1});
+    // TRANSLATORS: a winning diagonal, from its left end to its right end;
+    // %1$s is how many discs ("four").
+    return Format(_("%1$s on a diagonal from column %2$d, row %3$d to column %4$d, row %5$d"),
+                  {count, run.x + 1, run.y + 1, endX + 1, endY + 1});
 }
 
 // "Red wins: four in row 1, columns 2 to 5." and every other line of the win.
 std::string WinInWords(const Scene& scene, int side) {
-    std::string words = side == 1 ? "Red wins" : "Blue wins";
     std::vector<Run> fours = FoursOf(scene, side);
-    for (size_t i = 0; i < fours.size(); i++)
-        words += (i == 0 ? ": " : ", and ") + FourInWords(fours[i]);
-    return words + ".";
+    std::string where = fours.empty() ? std::string() : FourInWords(fours[0]);
+    for (size_t i = 1; i < fours.size(); i++)
+        // TRANSLATORS: two winning lines that one disc completed at once.
+        where = Format(_("%1$s, and %2$s"), {where, FourInWords(fours[i])});
+    // TRANSLATORS: said right after the picture's own "Rot gewinnt!" or
+    // "Blau gewinnt!", which a German line does not repeat; %s is where the
+    // winning line stands ("four in row 1, columns 2 to 5").
+    return Format(side == 1 ? _("Red wins: %s.") : _("Blue wins: %s."), {where});
 }
 
-// The result as the window shows it, then in English, with where the four stands.
+// The result as the window shows it, then in the line's language, with where
+// the four stands.
 void AddResult(Line& line, const Scene& scene) {
     AddGerman(line, text[(scene.result + 1) / 2]);
-    Add(line, scene.result == 3 ? std::string("A draw.") : WinInWords(scene, scene.result));
-    Add(line, "Any column starts a new game.");
+    // TRANSLATORS: said right after the picture's own "Unentschieden!", which
+    // a German line does not repeat: what the draw means.
+    Add(line, scene.result == 3 ? std::string(_("A draw.")) : WinInWords(scene, scene.result));
+    Add(line, _("Any column starts a new game."));
 }
 
 Line Sentence(const std::string& text) {
@@ -185,10 +209,6 @@ void Say(const Line& line) {
     Speak(line);
 }
 
-struct Cell {
-    int column, row, side;
-};
-
 // The discs that came and went from `was` to `now`, column by column.
 void CompareCells(const Scene& was, const Scene& now, std::vector<Cell>& dropped,
                   std::vector<Cell>& taken) {
@@ -206,7 +226,7 @@ void CompareCells(const Scene& was, const Scene& now, std::vector<Cell>& dropped
 std::vector<Line> WordsFor(const Scene& was, const Scene& now, std::string& reply) {
     if (was.result != 0 && now.result == 0) {
         reply.clear();
-        return {Sentence(std::string("New game. ") + YourTurn(now))};
+        return {Sentence(std::string(_("New game.")) + " " + YourTurn(now))};
     }
     std::vector<Cell> dropped, taken;
     CompareCells(was, now, dropped, taken);
@@ -223,8 +243,7 @@ std::vector<Line> WordsFor(const Scene& was, const Scene& now, std::string& repl
             lines.push_back(Sentence(disc));
     }
     for (const Cell& c : taken)
-        lines.push_back(Sentence(std::string(SideName(c.side)) + " taken back from column " +
-                                 Number(c.column) + ". " + YourTurnAfterTakeBack(now)));
+        lines.push_back(Sentence(TakenBack(c, now)));
     if (now.thinking)
         return lines;
     if (now.result != 0 && was.result == 0) {
@@ -246,11 +265,18 @@ namespace {
 // "Column 2: red, blue.", the discs from the bottom up, or "Column 2: empty.",
 // and how many discs it holds.
 std::string ColumnInWords(const Scene& scene, int x, int& discs) {
-    std::string column = "Column " + Number(x) + ":";
-    for (discs = 0; discs < rows && scene.field[x][discs] != 0; discs++)
-        column +=
-            std::string(discs == 0 ? " " : ", ") + (scene.field[x][discs] == 1 ? "red" : "blue");
-    return column + (discs == 0 ? " empty." : ".");
+    std::string list;
+    for (discs = 0; discs < rows && scene.field[x][discs] != 0; discs++) {
+        // TRANSLATORS: a disc's colour as a column is read out, bottom up:
+        // "Column 2: red, blue."
+        const char* colour = scene.field[x][discs] == 1 ? _("red") : _("blue");
+        // TRANSLATORS: the discs of a column so far, then the next one up.
+        list = discs == 0 ? std::string(colour) : Format(_("%1$s, %2$s"), {list, colour});
+    }
+    if (discs == 0)
+        return Format(_("Column %d: empty."), {x + 1});
+    // TRANSLATORS: %2$s lists the column's discs from the bottom up.
+    return Format(_("Column %1$d: %2$s."), {x + 1, list});
 }
 
 } // namespace
@@ -264,27 +290,29 @@ Line BoardInWords(const Scene& scene) {
     if (scene.result != 0)
         AddResult(line, scene);
     else
-        Add(line, scene.thinking ? "The computer is thinking." : YourTurn(scene));
+        Add(line, scene.thinking ? _("The computer is thinking.") : YourTurn(scene));
     return line;
 }
 
 Line WhyNotInWords(WhyNot why, int column) {
     switch (why) {
     case WhyNot::Thinking:
-        return Sentence("The computer is thinking.");
+        return Sentence(_("The computer is thinking."));
     case WhyNot::Full:
-        return Sentence("Column " + Number(column) + " is full.");
+        return Sentence(Format(_("Column %d is full."), {column + 1}));
     case WhyNot::Empty:
-        return Sentence("Nothing to take back in column " + Number(column) + ".");
+        return Sentence(Format(_("Nothing to take back in column %d."), {column + 1}));
     case WhyNot::Edge:
-        return Sentence("Column " + Number(column) + " is the " + (column == 0 ? "left" : "right") +
-                        " edge.");
+        return Sentence(Format(column == 0 ? _("Column %d is the left edge.")
+                                           : _("Column %d is the right edge."),
+                               {column + 1}));
     case WhyNot::NothingYet:
-        return Sentence("Nothing has been said yet.");
+        // TRANSLATORS: R, which says the latest line again, before any line.
+        return Sentence(_("Nothing has been said yet."));
     case WhyNot::Over:
         break;
     }
-    return Sentence("The game is over. Any column starts a new game.");
+    return Sentence(std::string(_("The game is over.")) + " " + _("Any column starts a new game."));
 }
 
 Line CursorInWords(const Scene& scene, int column, bool atEdge) {
@@ -295,7 +323,8 @@ Line CursorInWords(const Scene& scene, int column, bool atEdge) {
     if (discs == rows)
         return WhyNotInWords(WhyNot::Full, column);
     if (discs > 0)
-        words += " " + std::to_string(rows - discs) + " free.";
+        // TRANSLATORS: how many cells of the column are still free.
+        words += " " + Format(_("%d free."), {rows - discs});
     return Sentence(words);
 }
 

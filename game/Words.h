@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "Language.h"
 
 // The game as the player sees it, as the turn flow tells it.
 struct Scene {
@@ -19,11 +20,13 @@ struct Scene {
     int result;               // gameover: 0, 1 red won, -1 blue won, 3 a draw
 };
 
-// One line for a screen reader: sentences in `language`, of which the bytes
-// [germanBegin, germanEnd) are the game's own German words (both 0 for none).
+// One line for a screen reader: sentences in `language`, the language of the
+// catalogue the lines come from, of which the bytes [germanBegin, germanEnd)
+// are the game's own German words in a line of another language (both 0 for
+// none).
 struct Line {
     std::string text;
-    std::string language = "en";
+    std::string language = MessagesLanguage();
     int germanBegin = 0;
     int germanEnd = 0;
 };

@@ -6,12 +6,14 @@
 #include "Desktop.h"
 #include "Draw.h"
 #include "Effects.h"
+#include "Language.h"
 #include "Pace.h"
 #include "Pages.h"
 #include "TurnFlow.h"
 #include "Window.h"
 
 int main() {
+    PickLanguage(); // before any thread: it may set the process's environment
     DesktopStart();
     BITMAP* temp;
     if (!StartUp(temp)) {

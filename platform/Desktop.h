@@ -29,7 +29,8 @@ bool DesktopStopRequested();
 // Tells the player, as this desktop's programs do, why the game cannot start:
 // one line, without its newline.
 void DesktopFailure(const char* line);
-// Once the graphics library has failed to start: why, in this desktop's words,
+// Once the graphics library has failed to start: why, in this desktop's words
+// (a message of the catalogue, untranslated: the failure line translates it),
 // when the desktop itself could not be reached (on Linux: no X display opens,
 // or the display refused the library's connection and answers now); null when
 // it could, and the cause lies elsewhere.

@@ -60,6 +60,7 @@
 
 #include "AccessibleX11.h"
 #include "Desktop.h"
+#include "Language.h"
 #include "Scale.h"
 #include "ThreadProbe.h"
 
@@ -69,6 +70,17 @@ const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The signal that asked the game to end, 0 while none has. Written by the handler.
 std::atomic<int> stopSignal{0};
+
+// The lines for a display or a window lost, in the player's language: made
+// at the start, as Xlib's handlers below must end the process at once.
+std::string lostDisplayLine;
+std::string lostWindowLine;
+
+// Writes `line` to standard error with the one call that is safe anywhere.
+void WriteFailure(const std::string& line) {
+    ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    (void)written; // nothing more can be done about a failed write here
+}
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 sigset_t StopSignalSet() {
@@ -105,9 +117,7 @@ int LostDisplay(Display*) {
     if (said.test_and_set())
         for (;;)
             pause();
-    static const char line[] = "kandrel: lost the connection to the display\n";
-    ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-    (void)written; // nothing more can be done about a failed write here
+    WriteFailure(lostDisplayLine);
     _exit(1);
 }
 
@@ -128,9 +138,7 @@ int RequestFailed(Display* display, XErrorEvent* error) {
         id != None && (id == _xwin.window || id == _xwin.wm_window || id == _xwin.fs_window);
     if (!gone || !ours)
         return 0;
-    static const char line[] = "kandrel: lost the window on the display\n";
-    ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-    (void)written; // nothing more can be done about a failed write here
+    WriteFailure(lostWindowLine);
     _exit(1);
 }
 
@@ -235,6 +243,8 @@ Area WorkArea() {
 // The class must be known before the window is made: the library gives it to
 // the window when it creates it.
 void DesktopStart() {
+    lostDisplayLine = std::string(_("kandrel: lost the connection to the display")) + "\n";
+    lostWindowLine = std::string(_("kandrel: lost the window on the display")) + "\n";
     sigset_t set = StopSignalSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     xwin_set_window_name("kandrel", "Kandrel");
@@ -295,11 +305,11 @@ bool DesktopStopRequested() {
 const char* DesktopNoDisplay() {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
-        return "no display (is DISPLAY set to a running X server?)";
+        return N_("no display (is DISPLAY set to a running X server?)");
     XCloseDisplay(display);
     if (NoThreadReason())
         return nullptr; // the game names the thread it could not have
-    return "the display refused the connection";
+    return N_("the display refused the connection");
 }
 
 void DesktopFailure(const char* line) {

@@ -9,8 +9,10 @@ set -euo pipefail
 known_options="--no-recommends"
 read_options "$@"
 
-# ATK and its AT-SPI bridge: the game's lines for a screen reader on Linux.
-packages=(cmake g++ make pkg-config
+# ATK and its AT-SPI bridge: the game's lines for a screen reader on Linux;
+# gettext's tools make the catalogues of the game's lines (msgfmt) and keep
+# them in step with the sources (scripts/po.sh).
+packages=(cmake g++ make pkg-config gettext
     liballegro4-dev libatk1.0-dev libatk-bridge2.0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev desktop-file-utils x11-utils x11-xserver-utils)

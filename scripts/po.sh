@@ -20,9 +20,18 @@ scripts/install-deps.sh gettext po4a >/dev/null
 
 # Each of these writes the template of one kind of source to the file $1.
 
-# The program's lines (C++): _("...") and N_("...") as gettext's own names.
+# The program's lines (C++): _("...") and N_("...") as gettext's own names
+# (platform/Language.h), with the comments for translators above them. The
+# tests' and benchmarks' words are no part of the game.
 template_of_program() {
-    : >"$1"
+    local sources
+    mapfile -t sources < <(find board effects game platform -name '*.cpp' -o -name '*.h' |
+        LC_ALL=C sort)
+    # Locations name the file alone, so that the template changes with the
+    # messages, not with every line moved in a source.
+    xgettext --language=C++ --from-code=UTF-8 --keyword --keyword=_ --keyword=N_ \
+        --add-comments=TRANSLATORS: --add-location=file --package-name=kandrel \
+        --msgid-bugs-address=' ' -o "$1" "${sources[@]}"
 }
 
 # The page's own texts: its help, its messages and its title. index.html

@@ -59,10 +59,11 @@ prefix_map="-ffile-prefix-map=$root=."
 
 # dpkg-dev: the changelog's date; libarchive-tools: bsdtar, which makes the zip;
 # xdotool: the keys of the screen reader's test; mmdebstrap and bubblewrap:
-# the Debian 13 root.
+# the Debian 13 root; locales: the German locale that Wine shows its desktop
+# in for the test of the display language (localedef).
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest \
     librsvg2-bin icoutils nsis python3 x11-utils dpkg-dev libarchive-tools xdotool \
-    mmdebstrap bubblewrap
+    mmdebstrap bubblewrap locales
 SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
 export SOURCE_DATE_EPOCH
 mkdir -p "$out" "$deps"

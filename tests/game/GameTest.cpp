@@ -11,10 +11,12 @@
 #include "Clock.h"
 #include "Effects.h"
 #include "InputLatch.h"
+#include "Language.h"
 #include "Words.h"
 
 static int spaceWaits = 0;
 static std::vector<std::string> said;
+static std::vector<std::string> saidLanguages;
 static long long wordsNow = 0;
 
 static long long WordsNow() {
@@ -25,13 +27,14 @@ void PassMilliseconds(long long ms) {
     wordsNow += ms;
 }
 
-static void KeepLine(const char* line, const char*, int germanBegin, int germanEnd) {
+static void KeepLine(const char* line, const char* language, int germanBegin, int germanEnd) {
     std::string text = line;
     if (germanEnd > germanBegin) {
         text.insert(size_t(germanEnd), "]");
         text.insert(size_t(germanBegin), "[");
     }
     said.push_back(text);
+    saidLanguages.push_back(language);
 }
 
 // The wait for the release of Space would block a single-threaded test: the
@@ -56,8 +59,10 @@ void ResetShell() {
     spaceWaits = 0;
     SpaceWaitStep = LetGoOfSpace;
     ForgetInput();
+    PickLanguageOf({}); // English, whatever the machine's environment asks for
     ForgetWords();
     said.clear();
+    saidLanguages.clear();
     SayLine = KeepLine;
     wordsNow = 0;
     WordsClock = WordsNow;
@@ -121,9 +126,14 @@ int SpaceWaits() {
     return spaceWaits;
 }
 
+std::vector<std::string> SaidLanguages() {
+    return saidLanguages;
+}
+
 std::vector<std::string> TakeSaid() {
     std::vector<std::string> lines;
     lines.swap(said);
+    saidLanguages.clear();
     return lines;
 }
 
@@ -133,6 +143,7 @@ int main(int argc, char** argv) {
         return 1;
     set_color_depth(32);
     SayLine = KeepLine; // no test speaks to the desktop
+    FindCataloguesIn(KANDREL_CATALOGUES);
     WordsClock = WordsNow;
     int result = RUN_ALL_TESTS();
     WaitForComputer();

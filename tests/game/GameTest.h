@@ -14,9 +14,9 @@
 #include "Pages.h"
 #include "TurnFlow.h"
 
-// Puts the shell's globals, the input globals, the input latch, the game's words and the
-// particles back to how the program starts; Space held in a test is let go by the wait itself,
-// and the words' lines are kept for the test (TakeSaid) instead of going to the desktop.
+// Puts the shell's globals, the input globals, the input latch, the game's words (in English)
+// and the particles back to how the program starts; Space held in a test is let go by the wait
+// itself, and the words' lines are kept for the test (TakeSaid) instead of going to the desktop.
 // The words' clock is the test's own (PassMilliseconds).
 void ResetShell();
 // The x of a column's middle, where a click in it is plain to see.
@@ -40,6 +40,8 @@ int SpaceWaits();
 // The lines said since ResetShell or the last call, oldest first, with the
 // game's German words in brackets: "[Rot gewinnt!] Red wins. ...".
 std::vector<std::string> TakeSaid();
+// The language of each line that TakeSaid would give now.
+std::vector<std::string> SaidLanguages();
 // The words' clock stands still from ResetShell on (at 0) until a test moves
 // it on by this much.
 void PassMilliseconds(long long ms);
