@@ -15,8 +15,12 @@
 #  - EXIT_RUNTIME: when main returns (Esc) the page hears of it (onExit).
 #  - No file system: the game reads and writes no files, and its lines on
 #    standard error still reach the page; kandrel.js is half the size.
+#  - The smallest link (-Oz: binaryen's passes and the loader's), which keeps
+#    a first visit within its 100 KiB now that the program carries its
+#    catalogues: a fifth smaller kandrel.js and 1 % smaller wasm with brotli
+#    than -O2's, the code itself still compiled with -O2 (scripts/web.sh).
 target_link_options(kandrel PRIVATE
-    -sFILESYSTEM=0 -sINITIAL_MEMORY=64MB -sALLOW_MEMORY_GROWTH=0 -sEXIT_RUNTIME=1
+    -Oz -sFILESYSTEM=0 -sINITIAL_MEMORY=64MB -sALLOW_MEMORY_GROWTH=0 -sEXIT_RUNTIME=1
     -sENVIRONMENT=web -sASYNCIFY -sASYNCIFY_IMPORTS=[web_sleep_until_shown]
     -sASYNCIFY_IGNORE_INDIRECT
     "-sASYNCIFY_ADD=[main,StartUp*,MakePages*,show_video_bitmap,PaceAndFlip*,*FlipToScreen*,TurnFlow*,*TakeBack*,*WaitForSpaceRelease*]"

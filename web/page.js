@@ -515,8 +515,7 @@ async function start() {
     if (await Promise.race([activated(newer), wait]))
       return reload();
   }
-  await words;
-  program.then(startProgram, failedToStart);
+  words.then(() => program.then(startProgram, failedToStart));
   registration?.update().catch(() => {}); // offline: the cached build plays on
 }
 
