@@ -63,9 +63,10 @@ prefix_map="-ffile-prefix-map=$root=."
 # needs none.
 node_packages=(nodejs)
 command -v npm >/dev/null || node_packages+=(npm)
+# locales holds the German locale that WebKitGTK's test makes for itself.
 scripts/install-deps.sh emscripten "${node_packages[@]}" chromium firefox-esr webkit2gtk-driver \
-    xvfb librsvg2-bin brotli python3 xdotool --no-recommends orca at-spi2-core python3-pyatspi \
-    speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+    xvfb librsvg2-bin brotli python3 xdotool locales --no-recommends orca at-spi2-core \
+    python3-pyatspi speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 # Debian's Emscripten runs its JavaScript tools under this node, which does
 # not look in Debian's own module folder by itself.
 export NODE_PATH=/usr/share/nodejs
