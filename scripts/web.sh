@@ -2,8 +2,8 @@
 # Builds the game for the browser and leaves the page in build-web/:
 # index.html, page.js, announce.js, its service worker sw.js, the manifest
 # kandrel.webmanifest with the icons kandrel.svg, kandrel-192.png and
-# kandrel-512.png, the page's catalogue of each po/LANG.po (LANG.mo), the
-# game (kandrel.js, kandrel.wasm), the licences
+# kandrel-512.png, the page's catalogue of each po/LANG.po
+# (catalogue-LANG.js), the game (kandrel.js, kandrel.wasm), the licences
 # LICENSE.txt and THIRD-PARTY.txt, their .gz and .br copies, and SHA256SUMS
 # for them all. Then plays it in headless Chromium, in headless Firefox ESR
 # and in WebKitGTK's MiniBrowser on a private Xvfb (tests/web/).
@@ -31,8 +31,8 @@
 #     by puppeteer-core over WebDriver BiDi, and its WebKitGTK through
 #     WebKitWebDriver (tests/web/), against the engine's own replies from a
 #     native helper built in build/; then the page played by X keys with a
-#     real Orca listening, in Firefox ESR and Chromium at once
-#     (tests/a11y/orca_page_test.sh).
+#     real Orca listening, in Firefox ESR and Chromium at once, in English
+#     and then in German (tests/a11y/orca_page_test.sh).
 #
 # The same sources give the same page, byte for byte, in any folder and at any
 # time (scripts/reproducible.sh checks it): the compilers write the source
@@ -120,8 +120,9 @@ without_comments web/announce.js "$out/announce.js"
 without_comments "$out/project/page/page.js" "$out/page.js"
 for po in po/*.po; do
     [ -e "$po" ] || continue
-    cp "$out/project/page/$(basename "$po" .po).mo" "$out/"
-    site+=("$(basename "$po" .po).mo")
+    catalogue=catalogue-$(basename "$po" .po).js
+    cp "$out/project/page/$catalogue" "$out/"
+    site+=("$catalogue")
 done
 cp LICENSE "$out/LICENSE.txt"
 cp web/THIRD-PARTY.txt "$out/"
@@ -185,25 +186,28 @@ KANDREL_SITE=$out KANDREL_ENGINE_REPLY=$root/build/tests/web/engine_reply \
     tests/web/webkit.test.cjs
 took "$start" "the page's tests in Firefox ESR and WebKitGTK"
 
-echo "=== the page played with Orca in Firefox ESR and Chromium"
+echo "=== the page played with Orca in Firefox ESR and Chromium, in English and in German"
 start=$SECONDS
-# Each browser with an Orca of its own, as a user of its own, at once.
-orca_runs=()
-orca_logs=$(mktemp -d)
-for browser in firefox-esr chromium; do
-    tests/a11y/orca_page_test.sh "$browser" "$out" "$root/build/tests/web/engine_reply" \
-        >"$orca_logs/$browser.txt" 2>&1 &
-    orca_runs+=($!)
-done
+# Each browser with an Orca of its own, as a user of its own, both at once;
+# then both again asking for German.
 orca_failed=0
-for i in 0 1; do
-    status=0
-    wait "${orca_runs[i]}" || status=$?
-    browser=$([ "$i" -eq 0 ] && echo firefox-esr || echo chromium)
-    echo "--- Orca in $browser:"
-    cat "$orca_logs/$browser.txt"
-    # 77: the screen reader's stack is not installed here.
-    [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || orca_failed=1
+orca_logs=$(mktemp -d)
+for language in en de; do
+    orca_runs=()
+    for browser in firefox-esr chromium; do
+        tests/a11y/orca_page_test.sh "$browser" "$out" "$root/build/tests/web/engine_reply" \
+            "$language" >"$orca_logs/$browser.txt" 2>&1 &
+        orca_runs+=($!)
+    done
+    for i in 0 1; do
+        status=0
+        wait "${orca_runs[i]}" || status=$?
+        browser=$([ "$i" -eq 0 ] && echo firefox-esr || echo chromium)
+        echo "--- Orca in $browser, the browser asking for $language:"
+        cat "$orca_logs/$browser.txt"
+        # 77: the screen reader's stack is not installed here.
+        [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || orca_failed=1
+    done
 done
 rm -rf "$orca_logs"
 [ "$orca_failed" -eq 0 ] || { echo "web: the page failed with Orca" >&2; exit 1; }

@@ -27,25 +27,29 @@ target_link_options(kandrel PRIVATE
 )
 
 # The page in the visitor's language (web/page.js): for each po/LANG.po, the
-# catalogue LANG.mo with the page's own messages alone (those that
-# scripts/po.sh took from web/), which only a visitor of that language loads,
-# and page.js with the languages written in. A new po/LANG.po needs nothing
-# else. Both land in page/ of the build, where scripts/web.sh takes them.
+# catalogue catalogue-LANG.js with the page's own messages alone (those that
+# scripts/po.sh took from web/), made by msgfmt and web/catalogue.mjs, which
+# only a visitor of that language loads; and page.js with the languages
+# written in. A new po/LANG.po needs nothing else. Both land in page/ of the
+# build, where scripts/web.sh takes them.
 find_program(KANDREL_MSGGREP msggrep REQUIRED)
 find_program(KANDREL_MSGFMT msgfmt REQUIRED)
+find_program(KANDREL_NODE node REQUIRED)
 file(GLOB page_catalogues CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/po/*.po)
 set(page_folder ${CMAKE_BINARY_DIR}/page)
 set(page_files)
 set(page_languages)
 foreach(po IN LISTS page_catalogues)
     get_filename_component(language ${po} NAME_WE)
+    set(catalogue ${page_folder}/catalogue-${language})
     list(APPEND page_languages "'${language}'")
-    list(APPEND page_files ${page_folder}/${language}.mo)
-    add_custom_command(OUTPUT ${page_folder}/${language}.mo
-        COMMAND ${KANDREL_MSGGREP} --location=web/* -o ${page_folder}/${language}.po ${po}
-        COMMAND ${KANDREL_MSGFMT} --check --no-hash -o ${page_folder}/${language}.mo
-                ${page_folder}/${language}.po
-        DEPENDS ${po}
+    list(APPEND page_files ${catalogue}.js)
+    add_custom_command(OUTPUT ${catalogue}.js
+        COMMAND ${KANDREL_MSGGREP} --location=web/* -o ${catalogue}.po ${po}
+        COMMAND ${KANDREL_MSGFMT} --check --no-hash -o ${catalogue}.mo ${catalogue}.po
+        COMMAND ${KANDREL_NODE} ${PROJECT_SOURCE_DIR}/web/catalogue.mjs ${language}
+                ${catalogue}.mo ${catalogue}.js
+        DEPENDS ${po} ${PROJECT_SOURCE_DIR}/web/catalogue.mjs
         VERBATIM)
 endforeach()
 list(JOIN page_languages ", " page_languages)

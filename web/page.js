@@ -36,7 +36,8 @@ const language = {
   messages: new Map(),
   ready: false, // shown, its words in their language
 };
-const catalogueOf = tag => `${tag}.mo`;
+// The script of a language's catalogue (web/catalogue.mjs makes it).
+const catalogueOf = tag => `catalogue-${tag}.js`;
 
 // A message of the page in its language: the English text is the key, as
 // xgettext took it from this file (scripts/po.sh), and stays where the
@@ -46,23 +47,13 @@ function translate(text, ...args) {
   return translated.replace(/%s/g, () => String(args.shift()));
 }
 
-// The messages of a catalogue that msgfmt wrote (a .mo file), by their
-// English. The page's messages have no context and no plural forms.
-function readCatalogue(buffer) {
-  const view = new DataView(buffer);
-  const MAGIC = 0x950412de;
-  const little = view.getUint32(0, true) === MAGIC;
-  if (!little && view.getUint32(0, false) !== MAGIC)
-    throw new Error('not a catalogue');
-  const word = at => view.getUint32(at, little);
-  const count = word(8), originals = word(12), translations = word(16);
-  const decoder = new TextDecoder();
-  const text = (table, i) =>
-    decoder.decode(new Uint8Array(buffer, word(table + 8 * i + 4), word(table + 8 * i)));
-  const messages = new Map();
-  for (let i = 0; i < count; i++)
-    messages.set(text(originals, i), text(translations, i));
-  return messages;
+// Called by the catalogue's script with its messages, by their English.
+function kandrelCatalogue(tag, messages) {
+  if (tag !== language.asked)
+    return;
+  language.messages = new Map(Object.entries(messages));
+  language.shown = tag;
+  translatePage();
 }
 
 // index.html's texts as xgettext took them (web/page.its): the content of the
@@ -95,19 +86,26 @@ function showPage() {
 
 // Puts the page into the language asked for; resolves once it is there, or
 // in English where its catalogue does not load. Until then the page is
-// hidden: a visitor never sees the English first.
-async function loadLanguage() {
-  if (language.asked !== 'en') {
-    try {
-      const response = await fetchFile(catalogueOf(language.asked));
-      language.messages = readCatalogue(await response.arrayBuffer());
-      language.shown = language.asked;
-      translatePage();
-    } catch (error) {
-      console.warn(`the page stays in English: ${error.message}`);
-    }
-  }
-  showPage();
+// hidden: a visitor never sees the English first. The catalogue's script,
+// added here, holds back the page's load: a screen reader finds the page
+// loaded in its language, its board focused.
+function loadLanguage() {
+  return new Promise(resolve => {
+    const ready = () => {
+      showPage();
+      resolve();
+    };
+    if (language.asked === 'en')
+      return ready();
+    const script = document.createElement('script');
+    script.src = catalogueOf(language.asked);
+    script.addEventListener('load', ready);
+    script.addEventListener('error', () => {
+      console.warn(`the page stays in English: ${catalogueOf(language.asked)} did not load`);
+      ready();
+    });
+    document.head.append(script);
+  });
 }
 if (language.asked !== 'en')
   layout.style.visibility = 'hidden';
@@ -516,7 +514,10 @@ async function start() {
       return reload();
   }
   words.then(() => program.then(startProgram, failedToStart));
-  registration?.update().catch(() => {}); // offline: the cached build plays on
+  // A worker that serves already looks for a newer build; a first visit's
+  // has just been fetched.
+  if (registration?.active)
+    registration.update().catch(() => {}); // offline: the cached build plays on
 }
 
 start().catch(failedToStart);

@@ -77,7 +77,7 @@ const PROGRAM = ['kandrel.js', 'kandrel.wasm'];
 const ON_DEMAND = ['kandrel-192.png', 'kandrel-512.png', 'LICENSE.txt', 'THIRD-PARTY.txt'];
 // The page's catalogues, one per language (page.js's catalogueOf): a visitor
 // needs at most the one of their language, and an English one none.
-const isCatalogue = name => name.endsWith('.mo');
+const isCatalogue = name => name.startsWith('catalogue-');
 
 const address = name => new URL(name, registration.scope);
 

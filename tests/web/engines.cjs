@@ -143,7 +143,8 @@ const said = page => within(10000, 'the live region',
 // of another language, with theirs.
 const lastLine = page => within(10000, 'the live region\'s last line', page.evaluate(() => {
   const p = document.querySelector('#said > p:last-child');
-  return { lang: p.lang, marked: [...p.querySelectorAll('[lang]')].map(s => [s.lang, s.textContent]) };
+  return { lang: p.lang,
+           marked: [...p.querySelectorAll('[lang]')].map(s => [s.lang, s.textContent]) };
 }));
 
 // What the page says in each of its languages (po/de.po has the German).
@@ -166,7 +167,7 @@ async function inLanguage(page, language) {
       keys: [...document.querySelectorAll('#how kbd')].map(k => k.textContent),
       program: ENV.LANGUAGE,
       catalogues: performance.getEntriesByType('resource').map(e => e.name)
-        .filter(name => name.endsWith('.mo')).map(name => name.split('/').pop()),
+        .map(name => name.split('/').pop()).filter(name => name.startsWith('catalogue-')),
     };
   }));
   console.log(`# navigator.languages ${JSON.stringify(seen.asked)}: the page in ${seen.lang}`);
@@ -175,7 +176,7 @@ async function inLanguage(page, language) {
                      role: seen.role, title: seen.title, catalogues: seen.catalogues },
                    { lang: language, program: language, help: texts.help, board: texts.board,
                      role: texts.role, title: 'Kandrel',
-                     catalogues: language === 'en' ? [] : [`${language}.mo`] });
+                     catalogues: language === 'en' ? [] : [`catalogue-${language}.js`] });
   assert.ok(seen.keys.includes(texts.keys), JSON.stringify(seen.keys));
 }
 

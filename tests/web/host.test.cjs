@@ -168,13 +168,13 @@ async function playsOneMove(page, mouse = page.mouse) {
   assert.deepEqual(seen, expected, 'red in the middle and the engine\'s reply');
 }
 
-// Waits until the service worker is active and has kept the program, which
-// `page` (a game that plays) asked it to; then, a moment later, says which
+// Waits until the service worker is active and has kept the program, and the
+// `catalogues` named, which `page` (a game that plays) asked it to; then, a moment later, says which
 // worker serves the page (none, on a first visit: no worker takes a page
 // that is open).
 async function keptForOffline(page, catalogues = []) {
   const names = ['kandrel.wasm', 'kandrel.js', ...catalogues];
-  const kept = await step('waiting for the worker to keep the program', page.evaluate(async names => {
+  const kept = await step(`waiting for the worker to keep ${names}`, page.evaluate(async names => {
     const registration = await navigator.serviceWorker.ready;
     const end = Date.now() + 10000;
     const has = async name => (await caches.keys()).length > 0 &&
@@ -417,7 +417,7 @@ test('a first visit costs at most 100 KiB on the wire, the worker\'s own request
   const { address: direct } = await serveMjs();
   // An English visitor fetches no catalogue, a German one only German's; the
   // budget is an English visit's.
-  for (const [locale, catalogues] of [['en-US', []], ['de-DE', ['/de.mo']]]) {
+  for (const [locale, catalogues] of [['en-US', []], ['de-DE', ['/catalogue-de.js']]]) {
     const { wire, proxy, address } = await wireCounter(new URL(direct).port);
     processes.push({ kill: () => proxy.close() });
     const context = await step('making a context', browser.newContext({ locale }));
@@ -433,10 +433,10 @@ test('a first visit costs at most 100 KiB on the wire, the worker\'s own request
                 `(${(wire.bytes / 1024).toFixed(1)} KiB), the answers ${JSON.stringify(sent)}`);
     if (locale === 'en-US')
       assert.ok(wire.bytes <= FIRST_VISIT_BYTES, `${wire.bytes} bytes on the wire`);
-    assert.deepEqual(Object.entries(sent).filter(([, got]) => got.filter(s => s === 200).length > 1),
-                     [], `${locale}: a file sent twice`);
+    const twice = Object.entries(sent).filter(([, got]) => got.filter(s => s === 200).length > 1);
+    assert.deepEqual(twice, [], `${locale}: a file sent twice`);
     assert.deepEqual(needless.filter(name => sent[`/${name}`]), [], 'sent on a first visit');
-    assert.deepEqual(Object.keys(sent).filter(name => name.endsWith('.mo')), catalogues,
+    assert.deepEqual(Object.keys(sent).filter(name => name.startsWith('/catalogue-')), catalogues,
                      `${locale}: the catalogues fetched`);
     assert.ok(sent['/kandrel.wasm'] && sent['/sw.js'], JSON.stringify(sent));
     await step('closing the context', context.close());
@@ -450,7 +450,7 @@ test('in German the worker keeps the German catalogue: a new build keeps it too,
   const context = await step('making a context', browser.newContext({ locale: 'de-DE' }));
   const { page } = await visit(context, server.address);
   await gameRuns(page);
-  await keptForOffline(page, ['de.mo']);
+  await keptForOffline(page, ['catalogue-de.js']);
   // The player comes back: the worker serves the page, and a new build waits.
   await step('reloading the game\'s tab', page.reload(), 30);
   await gameRuns(page);
@@ -466,7 +466,7 @@ test('in German the worker keeps the German catalogue: a new build keeps it too,
   assert.equal((await lookForBuild(page, 'the second build')).state, 'installed');
   const held = await step('asking the caches', page.evaluate(async () =>
     Promise.all((await caches.keys()).map(async key =>
-      Boolean(await (await caches.open(key)).match('de.mo'))))));
+      Boolean(await (await caches.open(key)).match('catalogue-de.js'))))));
   assert.deepEqual(held, [true, true], 'the German catalogue in each build\'s cache');
 
   server.process.kill();
@@ -491,8 +491,7 @@ const HOST_HEADERS = {
 async function hostWithAPolicy(folder) {
   const types = { html: 'text/html; charset=utf-8', js: 'text/javascript; charset=utf-8',
                   wasm: 'application/wasm', svg: 'image/svg+xml', png: 'image/png',
-                  webmanifest: 'application/manifest+json', txt: 'text/plain; charset=utf-8',
-                  mo: 'application/octet-stream' };
+                  webmanifest: 'application/manifest+json', txt: 'text/plain; charset=utf-8' };
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
     let body;

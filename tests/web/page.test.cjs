@@ -563,7 +563,7 @@ test('a failure while the program starts ends in words, not a black box', async 
   for (const [script, reason, locale] of cases) {
     const [cannot, tryAgain] = words[locale];
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-broken-'));
-    for (const name of ['index.html', 'page.js', 'announce.js', 'kandrel.wasm', 'de.mo'])
+    for (const name of ['index.html', 'page.js', 'announce.js', 'kandrel.wasm', 'catalogue-de.js'])
       fs.copyFileSync(path.join(site, name), path.join(folder, name));
     fs.writeFileSync(path.join(folder, 'kandrel.js'), script + '\n');
     try {
@@ -605,8 +605,8 @@ test('a German page whose catalogue does not load plays in English, the program 
         lang: document.documentElement.lang, help: document.querySelector('summary').textContent,
         program: ENV.LANGUAGE, focused: document.activeElement.id,
       })), { lang: 'en', help: 'How to play', program: 'en', focused: 'screen' });
-      assert.ok(page.printed.some(line => /^warning: the page stays in English: de\.mo/.test(line)),
-                JSON.stringify(page.printed));
+      const said = /^warning: the page stays in English: catalogue-de\.js did not load/;
+      assert.ok(page.printed.some(line => said.test(line)), JSON.stringify(page.printed));
       await context.close();
     } finally {
       fs.rmSync(folder, { recursive: true, force: true });

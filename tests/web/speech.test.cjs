@@ -362,7 +362,8 @@ test('each paragraph of the live region has its line\'s language; the game\'s Ge
       return { text: p.textContent, lang: p.lang,
                marked: [...p.querySelectorAll('[lang]')].map(s => [s.lang, s.textContent]) };
     }, line);
-    assert.deepEqual(heard, { text: line.slice(0, 3).join(''), lang, marked }, JSON.stringify(line));
+    assert.deepEqual(heard, { text: line.slice(0, 3).join(''), lang, marked },
+                     JSON.stringify(line));
   }
   await page.context().close();
 });
