@@ -6,7 +6,8 @@
 // Every line comes from the program (game/Words.cpp) and is checked against
 // the board that the canvas shows; every computer reply against the native
 // engine's (engine_reply). The arrows, Space and R say what they do, and the
-// mouse says nothing.
+// mouse says nothing. Each line carries its language; a browser that asks
+// for German gets the page, and every line of a whole game, in German.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
