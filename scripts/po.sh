@@ -34,9 +34,16 @@ template_of_program() {
         --msgid-bugs-address=' ' -o "$1" "${sources[@]}"
 }
 
-# The page's own texts: its help, its messages and its title.
+# The page's own texts: its help, its messages and its title. index.html
+# parses as XML, and web/page.its tells xgettext which of its texts are
+# messages; page.js's are the arguments of translate().
 template_of_page() {
-    : >"$1"
+    local parts=$1.parts
+    mkdir -p "$parts"
+    xgettext --its=web/page.its --from-code=UTF-8 --omit-header -o "$parts/html.pot" web/index.html
+    xgettext --language=JavaScript --keyword= --keyword=translate --add-comments=Translators: \
+        --from-code=UTF-8 --omit-header -o "$parts/js.pot" web/page.js
+    msgcat --use-first -o "$1" "$parts/html.pot" "$parts/js.pot"
 }
 
 # What the player's desktop shows: the desktop entry, the AppStream metadata,

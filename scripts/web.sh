@@ -2,7 +2,8 @@
 # Builds the game for the browser and leaves the page in build-web/:
 # index.html, page.js, announce.js, its service worker sw.js, the manifest
 # kandrel.webmanifest with the icons kandrel.svg, kandrel-192.png and
-# kandrel-512.png, the game (kandrel.js, kandrel.wasm), the licences
+# kandrel-512.png, the page's catalogue of each po/LANG.po
+# (catalogue-LANG.js), the game (kandrel.js, kandrel.wasm), the licences
 # LICENSE.txt and THIRD-PARTY.txt, their .gz and .br copies, and SHA256SUMS
 # for them all. Then plays it in headless Chromium, in headless Firefox ESR
 # and in WebKitGTK's MiniBrowser on a private Xvfb (tests/web/).
@@ -20,7 +21,8 @@
 #  2. The game with web/emscripten.cmake (web/Web.cmake has its link
 #     options): without threads, on the page's own thread, so that it plays
 #     in any page of any browser, in a frame of another site too.
-#  3. The page: web/index.html, web/page.js, web/announce.js, the manifest
+#  3. The page: web/index.html, web/page.js (with the languages that
+#     web/Web.cmake wrote in) and its catalogues, web/announce.js, the manifest
 #     and the game's icons beside the program, the licences (LICENSE,
 #     web/THIRD-PARTY.txt), and the service worker (web/sw.js, stamped with the
 #     files' checksums by web/stamp-sw.mjs); the compressed copies that
@@ -29,8 +31,8 @@
 #     by puppeteer-core over WebDriver BiDi, and its WebKitGTK through
 #     WebKitWebDriver (tests/web/), against the engine's own replies from a
 #     native helper built in build/; then the page played by X keys with a
-#     real Orca listening, in Firefox ESR and Chromium at once
-#     (tests/a11y/orca_page_test.sh).
+#     real Orca listening, in Firefox ESR and Chromium at once, in English
+#     and then in German (tests/a11y/orca_page_test.sh).
 #
 # The same sources give the same page, byte for byte, in any folder and at any
 # time (scripts/reproducible.sh checks it): the compilers write the source
@@ -61,9 +63,10 @@ prefix_map="-ffile-prefix-map=$root=."
 # needs none.
 node_packages=(nodejs)
 command -v npm >/dev/null || node_packages+=(npm)
+# locales holds the German locale that WebKitGTK's test makes for itself.
 scripts/install-deps.sh emscripten "${node_packages[@]}" chromium firefox-esr webkit2gtk-driver \
-    xvfb librsvg2-bin brotli python3 xdotool --no-recommends orca at-spi2-core python3-pyatspi \
-    speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+    xvfb librsvg2-bin brotli python3 xdotool locales --no-recommends orca at-spi2-core \
+    python3-pyatspi speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 # Debian's Emscripten runs its JavaScript tools under this node, which does
 # not look in Debian's own module folder by itself.
 export NODE_PATH=/usr/share/nodejs
@@ -95,7 +98,7 @@ start=$SECONDS
 cmake -S . -B "$out/project" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKANDREL_WEB_DEPS="$deps" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DKANDREL_TESTS=OFF \
     -DKANDREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
-cmake --build "$out/project" -j "$jobs" --target kandrel
+cmake --build "$out/project" -j "$jobs" --target kandrel page
 took "$start" "the game"
 
 echo "=== the page"
@@ -106,7 +109,21 @@ find "$out" -maxdepth 1 -type f -delete
 # The page's files, which its service worker (sw.js) keeps for playing offline.
 site=(index.html page.js announce.js kandrel.webmanifest kandrel.svg kandrel-192.png
     kandrel-512.png kandrel.js kandrel.wasm LICENSE.txt THIRD-PARTY.txt)
-cp web/index.html web/page.js web/announce.js web/kandrel.webmanifest game/kandrel.svg "$out/"
+# The page's scripts go without their lines of comment, which are for whoever
+# reads web/ and would be a twentieth of a first visit's bytes.
+without_comments() {
+    sed -E '/^[[:space:]]*\/\//d' "$1" >"$2"
+}
+cp web/index.html web/kandrel.webmanifest game/kandrel.svg "$out/"
+without_comments web/announce.js "$out/announce.js"
+# page.js with its languages, and the catalogue of each (web/Web.cmake).
+without_comments "$out/project/page/page.js" "$out/page.js"
+for po in po/*.po; do
+    [ -e "$po" ] || continue
+    catalogue=catalogue-$(basename "$po" .po).js
+    cp "$out/project/page/$catalogue" "$out/"
+    site+=("$catalogue")
+done
 cp LICENSE "$out/LICENSE.txt"
 cp web/THIRD-PARTY.txt "$out/"
 tests/scripts/shipped-licence.sh "$out" Allegro giftware Emscripten
@@ -117,6 +134,8 @@ for size in 192 512; do
 done
 # The worker names the build by the files' checksums: a new build is a new sw.js.
 node web/stamp-sw.mjs "$out" "${site[@]}"
+without_comments "$out/sw.js" "$out/sw.js.commented"
+mv "$out/sw.js.commented" "$out/sw.js"
 site+=(sw.js)
 # Compressed once here, as web/serve.mjs sends them to a browser that takes
 # them: gzip without a name or time stamp (-n), brotli at its best.
@@ -167,25 +186,28 @@ KANDREL_SITE=$out KANDREL_ENGINE_REPLY=$root/build/tests/web/engine_reply \
     tests/web/webkit.test.cjs
 took "$start" "the page's tests in Firefox ESR and WebKitGTK"
 
-echo "=== the page played with Orca in Firefox ESR and Chromium"
+echo "=== the page played with Orca in Firefox ESR and Chromium, in English and in German"
 start=$SECONDS
-# Each browser with an Orca of its own, as a user of its own, at once.
-orca_runs=()
-orca_logs=$(mktemp -d)
-for browser in firefox-esr chromium; do
-    tests/a11y/orca_page_test.sh "$browser" "$out" "$root/build/tests/web/engine_reply" \
-        >"$orca_logs/$browser.txt" 2>&1 &
-    orca_runs+=($!)
-done
+# Each browser with an Orca of its own, as a user of its own, both at once;
+# then both again asking for German.
 orca_failed=0
-for i in 0 1; do
-    status=0
-    wait "${orca_runs[i]}" || status=$?
-    browser=$([ "$i" -eq 0 ] && echo firefox-esr || echo chromium)
-    echo "--- Orca in $browser:"
-    cat "$orca_logs/$browser.txt"
-    # 77: the screen reader's stack is not installed here.
-    [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || orca_failed=1
+orca_logs=$(mktemp -d)
+for language in en de; do
+    orca_runs=()
+    for browser in firefox-esr chromium; do
+        tests/a11y/orca_page_test.sh "$browser" "$out" "$root/build/tests/web/engine_reply" \
+            "$language" >"$orca_logs/$browser.txt" 2>&1 &
+        orca_runs+=($!)
+    done
+    for i in 0 1; do
+        status=0
+        wait "${orca_runs[i]}" || status=$?
+        browser=$([ "$i" -eq 0 ] && echo firefox-esr || echo chromium)
+        echo "--- Orca in $browser, the browser asking for $language:"
+        cat "$orca_logs/$browser.txt"
+        # 77: the screen reader's stack is not installed here.
+        [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || orca_failed=1
+    done
 done
 rm -rf "$orca_logs"
 [ "$orca_failed" -eq 0 ] || { echo "web: the page failed with Orca" >&2; exit 1; }

@@ -1,7 +1,9 @@
 // What a screen reader hears of the game: the program makes every line itself
 // (game/Words.cpp) and hands each to the page (Module.kandrelSay, from
 // platform/DesktopWeb.cpp) in three parts, the middle one the game's own
-// German words. Here the lines go into the polite live region #said.
+// German words, with the line's language. Here the lines go into the polite
+// live region #said, each paragraph with its language, so that a reader says
+// it in that language's voice.
 'use strict';
 
 // In a scope of its own: the program's script shares the page's globals.
@@ -31,19 +33,25 @@
       said.firstElementChild.remove();
   }
 
-  Module.kandrelSay = (before, german, after) => {
+  // The lines joined into one paragraph are the program's, all in its one
+  // language. The game's German words are marked only inside a line of
+  // another language: a German line says them in its own voice.
+  Module.kandrelSay = (before, german, after, language) => {
     if (pending) {
       pending.append(' ');
     } else {
       pending = document.createElement('p');
+      pending.lang = language;
       setTimeout(sayPending, JOIN_MS);
     }
     pending.append(before);
-    if (german) {
+    if (german && language !== 'de') {
       const span = document.createElement('span');
       span.lang = 'de';
       span.textContent = german;
       pending.append(span);
+    } else {
+      pending.append(german);
     }
     pending.append(after);
     // One text between the German words: Chromium drops a text of spaces alone

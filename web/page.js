@@ -10,9 +10,109 @@
 const canvas = document.getElementById('screen');
 const message = document.getElementById('message');
 const context = canvas.getContext('2d');
+const layout = document.querySelector('main');
+
+// --- Language: the page in the first of the browser's languages it has ---
+
+// The languages that have a catalogue, one po/LANG.po each: the build
+// (web/Web.cmake) writes them in here. The page's own texts are English.
+const CATALOGUES = [];
+
+// The first of the visitor's languages that the page has, by its primary
+// subtag (de-DE, de-AT and de are German); English otherwise. English counts
+// as had: a visitor who asks for English before German gets English.
+function pageLanguage(languages) {
+  for (const tag of languages) {
+    const primary = tag.split('-')[0].toLowerCase();
+    if (primary === 'en' || CATALOGUES.includes(primary))
+      return primary;
+  }
+  return 'en';
+}
+
+const language = {
+  asked: pageLanguage(navigator.languages || [navigator.language || 'en']),
+  shown: 'en', // the page's once its catalogue is in
+  messages: new Map(),
+  ready: false, // shown, its words in their language
+};
+// The script of a language's catalogue (web/catalogue.mjs makes it).
+const catalogueOf = tag => `catalogue-${tag}.js`;
+
+// A message of the page in its language: the English text is the key, as
+// xgettext took it from this file (scripts/po.sh), and stays where the
+// catalogue lacks it. `%s` in it takes the arguments in turn.
+function translate(text, ...args) {
+  const translated = language.messages.get(text) || text;
+  return translated.replace(/%s/g, () => String(args.shift()));
+}
+
+// Called by the catalogue's script with its messages, by their English.
+function kandrelCatalogue(tag, messages) {
+  if (tag !== language.asked)
+    return;
+  language.messages = new Map(Object.entries(messages));
+  language.shown = tag;
+  translatePage();
+}
+
+// index.html's texts as xgettext took them (web/page.its): the content of the
+// elements marked translate="yes", the ARIA labels and the description, each
+// with its spaces collapsed.
+function translatePage() {
+  const spaced = text => text.replace(/\s+/g, ' ').trim();
+  for (const element of document.querySelectorAll('[translate=yes]'))
+    element.innerHTML = translate(spaced(element.innerHTML));
+  for (const element of document.querySelectorAll('[aria-label], [aria-roledescription]')) {
+    for (const name of ['aria-label', 'aria-roledescription']) {
+      if (element.hasAttribute(name))
+        element.setAttribute(name, translate(spaced(element.getAttribute(name))));
+    }
+  }
+  const description = document.querySelector('meta[name=description]');
+  description.content = translate(spaced(description.content));
+  document.documentElement.lang = language.shown;
+}
+
+// Shows the page, and gives the board the focus, once its words are in the
+// page's language: a screen reader says the board's name as the focus lands.
+function showPage() {
+  if (language.ready)
+    return;
+  language.ready = true;
+  layout.style.visibility = '';
+  canvas.focus();
+}
+
+// Puts the page into the language asked for; resolves once it is there, or
+// in English where its catalogue does not load. Until then the page is
+// hidden: a visitor never sees the English first. The catalogue's script,
+// added here, holds back the page's load: a screen reader finds the page
+// loaded in its language, its board focused.
+function loadLanguage() {
+  return new Promise(resolve => {
+    const ready = () => {
+      showPage();
+      resolve();
+    };
+    if (language.asked === 'en')
+      return ready();
+    const script = document.createElement('script');
+    script.src = catalogueOf(language.asked);
+    script.addEventListener('load', ready);
+    script.addEventListener('error', () => {
+      console.warn(`the page stays in English: ${catalogueOf(language.asked)} did not load`);
+      ready();
+    });
+    document.head.append(script);
+  });
+}
+if (language.asked !== 'en')
+  layout.style.visibility = 'hidden';
 
 // Shows a message over the canvas: lines of text, then an optional button.
 function say(lines, button, action) {
+  showPage();
   message.replaceChildren();
   lines.forEach((line, i) => {
     const p = document.createElement(line.pre ? 'pre' : 'p');
@@ -41,7 +141,6 @@ function say(lines, button, action) {
 // lies over the board's upper edge when that line would cost the board a step
 // of size. In CSS pixels: the help's width beside, with its margin, and the line.
 const HELP_BESIDE = 240, HELP_LINE = 32;
-const layout = document.querySelector('main');
 
 // The canvas's scale in a room of width x height CSS pixels, and how many
 // whole device pixels each game pixel gets (0: less than one).
@@ -226,7 +325,9 @@ const PROGRAM = { script: 'kandrel.js', wasm: 'kandrel.wasm' };
 function fetchFile(name) {
   return fetch(name).then(response => {
     if (!response.ok)
-      throw new Error(`${name} did not load (${response.status} ${response.statusText}).`);
+      // Translators: a file of the page, then the host's answer ("404 Not Found").
+      throw new Error(translate('%s did not load (%s).', name,
+                                `${response.status} ${response.statusText}`.trim()));
     return response;
   });
 }
@@ -260,12 +361,20 @@ function startProgram({ main, compiled }) {
   };
   const program = document.createElement('script');
   program.src = URL.createObjectURL(main);
-  program.addEventListener('error',
-                           () => failedToStart(new Error(`${PROGRAM.script} did not run.`)));
+  program.addEventListener('error', () =>
+    // Translators: the program's script, kandrel.js.
+    failedToStart(new Error(translate('%s did not run.', PROGRAM.script))));
   document.body.append(program);
 }
 
+// The program says its lines in the page's language: it reads LANGUAGE as
+// on Linux. ENV is the program's environment (kandrel.js).
+function setProgramLanguage() {
+  ENV.LANGUAGE = language.shown;
+}
+
 var Module = {
+  preRun: [setProgramLanguage],
   kandrelScreen: attachScreen,
   kandrelInput: attachInput,
   print: text => console.log(text),
@@ -273,18 +382,18 @@ var Module = {
   printErr: text => {
     console.error(text);
     if (text.startsWith('kandrel:'))
-      say([text], 'Try again', startAgain);
+      say([text], translate('Try again'), startAgain);
   },
   onExit: status => {
     shown.display = null;
     if (status === 0)
-      say(['The game has ended.'], 'Play again', startAgain);
+      say([translate('The game has ended.')], translate('Play again'), startAgain);
   },
   onAbort: what => {
     if (!running.started)
       return failedToStart(what);
-    say(['The game stopped because of an error:', { pre: String(what) }], 'Start again',
-        startAgain);
+    say([translate('The game stopped because of an error:'), { pre: String(what) }],
+        translate('Start again'), startAgain);
   },
 };
 
@@ -298,7 +407,8 @@ function failedToStart(error) {
   running.failed = true;
   shown.display = null;
   const reason = error instanceof Error ? error.message : String(error?.message ?? error);
-  say(['Kandrel cannot start: ' + reason], 'Try again', startAgain);
+  // Translators: why, as the browser or the lines above say it.
+  say([translate('Kandrel cannot start: %s', reason)], translate('Try again'), startAgain);
 }
 
 // Until the game shows its first frame, any error on the page, in the
@@ -374,7 +484,9 @@ function activated(worker) {
 // and the worker then finds it in the browser's cache instead of downloading
 // it again.
 function keepForOffline() {
-  serviceWorkers()?.ready.then(registration => registration.active.postMessage('keep'))
+  const catalogues = language.shown === 'en' ? [] : [catalogueOf(language.shown)];
+  serviceWorkers()?.ready
+    .then(registration => registration.active.postMessage({ keep: catalogues }))
     .catch(() => {});
 }
 
@@ -386,6 +498,7 @@ function keepForOffline() {
 async function start() {
   const program = fetchProgram();
   program.catch(() => {}); // said once the program is to start
+  const words = loadLanguage(); // the program starts in the page's language
   const registration = await registerWorker();
   const newer = registration?.waiting;
   if (newer && mayReload()) {
@@ -400,8 +513,11 @@ async function start() {
     if (await Promise.race([activated(newer), wait]))
       return reload();
   }
-  program.then(startProgram, failedToStart);
-  registration?.update().catch(() => {}); // offline: the cached build plays on
+  words.then(() => program.then(startProgram, failedToStart));
+  // A worker that serves already looks for a newer build; a first visit's
+  // has just been fetched.
+  if (registration?.active)
+    registration.update().catch(() => {}); // offline: the cached build plays on
 }
 
 start().catch(failedToStart);

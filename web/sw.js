@@ -75,6 +75,9 @@ const PROGRAM = ['kandrel.js', 'kandrel.wasm'];
 // What the game never needs to play: kept once something asks for it (the
 // browser, to install the page as an app; a reader of the licences).
 const ON_DEMAND = ['kandrel-192.png', 'kandrel-512.png', 'LICENSE.txt', 'THIRD-PARTY.txt'];
+// The page's catalogues, one per language (page.js's catalogueOf): a visitor
+// needs at most the one of their language, and an English one none.
+const isCatalogue = name => name.startsWith('catalogue-');
 
 const address = name => new URL(name, registration.scope);
 
@@ -88,22 +91,40 @@ async function cacheFiles(cache, names) {
   await Promise.all(missing.map((name, i) => cache.put(address(name), answers[i])));
 }
 
-// A half-fetched build never goes into the cache: the install fails, the old
-// worker stays, and the browser tries again on a later visit. A worker that
-// comes after another (a new build) fetches the program too.
-self.addEventListener('install', event => {
+// The files that a worker keeps as it installs: all but those kept on demand,
+// and, on a first visit, the program. A worker that comes after another (a
+// new build) fetches the program too, and the catalogues that the build
+// before it kept: a page in German plays on offline after an update.
+async function keptAtInstall() {
   const update = registration.active !== null;
-  const names = Object.keys(BUILD.files).filter(name => !ON_DEMAND.includes(name) &&
-                                                        (update || !PROGRAM.includes(name)));
-  event.waitUntil(caches.open(CACHE).then(cache => cacheFiles(cache, names)));
+  const names = [];
+  for (const name of Object.keys(BUILD.files)) {
+    if (ON_DEMAND.includes(name) || (!update && PROGRAM.includes(name)))
+      continue;
+    if (isCatalogue(name) && !await caches.match(address(name)))
+      continue;
+    names.push(name);
+  }
+  return names;
+}
+
+// A half-fetched build never goes into the cache: the install fails, the old
+// worker stays, and the browser tries again on a later visit.
+self.addEventListener('install', event => {
+  event.waitUntil((async () => cacheFiles(await caches.open(CACHE), await keptAtInstall()))());
 });
 
-// page.js asks for the program to be kept once it plays.
+// page.js asks for the program to be kept once it plays, with the catalogue
+// of its language.
 self.addEventListener('message', event => {
-  if (event.data === 'take over')
+  if (event.data === 'take over') {
     event.waitUntil(self.skipWaiting());
-  else if (event.data === 'keep')
-    event.waitUntil(caches.open(CACHE).then(cache => cacheFiles(cache, PROGRAM)));
+  } else if (Array.isArray(event.data?.keep)) {
+    const catalogues = event.data.keep.filter(name => isCatalogue(name) &&
+                                                      Object.hasOwn(BUILD.files, name));
+    event.waitUntil(caches.open(CACHE).then(cache =>
+      cacheFiles(cache, [...PROGRAM, ...catalogues])));
+  }
 });
 
 // Older builds go once this one serves. A page that is open already stays

@@ -8,12 +8,14 @@
 # red win; a new game; a take-back with Space; the latest line said again
 # with R; the board read out with B; Esc, and
 # "Play again" pressed with Enter, after which the board has the focus again
-# and takes a digit. It tells the language in which the result's German
-# words went to speech-dispatcher.
-# Usage: tests/a11y/orca_page_test.sh BROWSER SITE ENGINE_REPLY
+# and takes a digit. With LANGUAGE de the browser asks for German, and the
+# page, the game and so Orca say all of that in German. It tells the
+# language in which the result's German words went to speech-dispatcher.
+# Usage: tests/a11y/orca_page_test.sh BROWSER SITE ENGINE_REPLY [LANGUAGE]
 #   BROWSER       firefox-esr or chromium
 #   SITE          the built page (build-web/, scripts/web.sh)
 #   ENGINE_REPLY  build/tests/web/engine_reply, the engine's reply to a position
+#   LANGUAGE      en (the default) or de: the language the browser asks for
 # Ends with 77 (skipped) when a program of the stack or the browser is not
 # installed. The headless desktop, its user and what it leaves behind are
 # tests/a11y/lib/stack.sh's: nothing, on failure too (KANDREL_KEEP_LOG=FILE
@@ -25,11 +27,38 @@ read_at_least 3 "$@"
 browser=$1
 site=$(realpath "$2")
 engine_reply=$(realpath "$3")
+language=${4:-en}
 here=$(cd "$(dirname "$0")" && pwd)
 case $browser in
 firefox-esr | chromium) ;;
 *)
     echo "orca_page_test: BROWSER is firefox-esr or chromium, not '$browser'" >&2
+    exit 2
+    ;;
+esac
+
+# What the page and the game say, in the browser's language (po/de.po has
+# the German): the lines as printf formats, filled in as the game goes.
+declare -A words
+case $language in
+en)
+    words=([board]="Kandrel, 7 columns by 6 rows" [red]="Red in column %d, row %d."
+        [blue]="Blue in column %d, row %d." [result]="Rot gewinnt! Red wins: four in row 2, \
+columns 1 to 4. Any column starts a new game." [new]="New game."
+        [taken]="Red taken back from column 2. Your turn, with blue."
+        [column]="Column %d: %s. " [empty]=empty [blue_disc]=blue [turn]="Your turn, with blue."
+        [again]="Play again" [ended]="The game has ended." [accept]="en-US, en")
+    ;;
+de)
+    words=([board]="Kandrel, 7 Spalten mal 6 Reihen" [red]="Rot in Spalte %d, Reihe %d."
+        [blue]="Blau in Spalte %d, Reihe %d." [result]="Rot gewinnt! Gewonnen mit vier in \
+Reihe 2, Spalten 1 bis 4. Jede Spalte beginnt ein neues Spiel." [new]="Neues Spiel."
+        [taken]="Rot aus Spalte 2 zurückgenommen. Du bist dran, mit Blau."
+        [column]="Spalte %d: %s. " [empty]=leer [blue_disc]=blau [turn]="Du bist dran, mit Blau."
+        [again]="Noch einmal spielen" [ended]="Das Spiel ist beendet." [accept]="de-DE, de")
+    ;;
+*)
+    echo "orca_page_test: LANGUAGE is en or de, not '$language'" >&2
     exit 2
     ;;
 esac
@@ -45,10 +74,12 @@ wait_for "page server" 10 grep -q 'http://' "$tmp/serve.out"
 address=$(grep -o 'http://[^ ]*' "$tmp/serve.out" | head -n 1)
 
 # Each browser in a profile of its own in $tmp, with its own screen-reader
-# switch and no first-run pages; the window is the only one on the display.
+# switch, the languages it asks pages for and no first-run pages; the window
+# is the only one on the display.
 if [ "$browser" = firefox-esr ]; then
     mkdir -p "$tmp/profile"
-    cat >"$tmp/profile/user.js" <<'END'
+    cat >"$tmp/profile/user.js" <<END
+user_pref("intl.accept_languages", "${words[accept]}");
 user_pref("browser.shell.checkDefaultBrowser", false);
 user_pref("browser.startup.homepage_override.mstone", "ignore");
 user_pref("browser.aboutwelcome.enabled", false);
@@ -59,8 +90,12 @@ END
     GNOME_ACCESSIBILITY=1 firefox-esr --no-remote --profile "$tmp/profile" "$address" \
         >"$tmp/browser.log" 2>&1 &
 else
+    mkdir -p "$tmp/profile/Default"
+    echo "{\"intl\": {\"accept_languages\": \"${words[accept]// /}\"}}" \
+        >"$tmp/profile/Default/Preferences"
     chromium --user-data-dir="$tmp/profile" --no-first-run --no-default-browser-check \
         --force-renderer-accessibility --disable-gpu --no-sandbox --password-store=basic \
+        --disable-features=Translate \
         "$address" >"$tmp/browser.log" 2>&1 &
 fi
 browser_pid=$!
@@ -112,7 +147,7 @@ heard() {
 # The page loads with the board focused: Orca names it and hands it the keys.
 # Its role is "board", and at times "tool bar" (Firefox ESR 153 with Orca 48,
 # when the focus comes before the role's description is there).
-heard "the board on load" "Kandrel, 7 columns by 6 rows"
+heard "the board on load" "${words[board]}"
 heard "focus mode on load" "Focus mode"
 # The program starts a moment after the page is there, and a key before its
 # first frame is not yet the game's (Orca can name the board 20 ms after a
@@ -128,51 +163,56 @@ settle
 play() {
     local column=$1 reply
     key $((column + 1))
-    heard "red in column $((column + 1))" "Red in column $((column + 1)), row $(row "$column")."
+    # shellcheck disable=SC2059 # the formats are the game's lines
+    heard "red in column $((column + 1))" "$(printf "${words[red]}" $((column + 1)) \
+        "$(row "$column")")"
     moves+=("$column")
     [ "${2:-}" != last ] || return 0
     read -r reply _ < <("$engine_reply" "${moves[@]}")
-    heard "the reply" "Blue in column $((reply + 1)), row $(row "$reply")."
+    # shellcheck disable=SC2059
+    heard "the reply" "$(printf "${words[blue]}" $((reply + 1)) "$(row "$reply")")"
     moves+=("$reply")
 }
 for column in "${red_wins[@]:0:${#red_wins[@]}-1}"; do play "$column"; done
 play "${red_wins[-1]}" last
-heard "the result and its four" \
-    "Rot gewinnt! Red wins: four in row 2, columns 1 to 4. Any column starts a new game."
+heard "the result and its four" "${words[result]}"
 key 1
-heard "a new game" "New game."
+heard "a new game" "${words[new]}"
 moves=()
 play 1
 key space
 # Space takes back the top disc of the column played last: red's own.
-heard "a take-back with Space" "Red taken back from column 2. Your turn, with blue."
+heard "a take-back with Space" "${words[taken]}"
 # R says the latest line again: Orca hands it to the page.
 key r
-heard "the latest line again with R" "Red taken back from column 2. Your turn, with blue."
+heard "the latest line again with R" "${words[taken]}"
 key b
 reading=
 for column in 1 2 3 4 5 6 7; do
-    [ "$column" -eq $((${moves[1]} + 1)) ] && held=blue || held=empty
-    reading+="Column $column: $held. "
+    [ "$column" -eq $((${moves[1]} + 1)) ] && held=${words[blue_disc]} || held=${words[empty]}
+    # shellcheck disable=SC2059
+    printf -v said_column "${words[column]}" "$column" "$held"
+    reading+=$said_column
 done
-heard "the board read out with B" "${reading}Your turn, with blue."
+heard "the board read out with B" "${reading}${words[turn]}"
 
 # Esc ends the game; Enter presses the focused "Play again"; the page loads
 # anew with the board focused, and a digit is the game's again.
 ended_at=$(said | wc -l) # before the key: Orca may speak before xdotool returns
 key Escape
-heard "the button" "Play again"
+heard "the button" "${words[again]}"
 # The box's words, as an alert or as the button's description, before or
 # after the button (Chromium says the button first).
 # (grep -q would end the pipe early, and pipefail take that for a failure.)
 said_since() { said | tail -n +$(($1 + 1)) | grep -F -- "$2" >/dev/null; }
-wait_for "\"The game has ended.\" from Orca" 10 said_since "$ended_at" "The game has ended."
+wait_for "\"${words[ended]}\" from Orca" 10 said_since "$ended_at" "${words[ended]}"
 key Return
-heard "the board after \"Play again\"" "Kandrel, 7 columns by 6 rows"
+heard "the board after \"${words[again]}\"" "${words[board]}"
 settle
 moves=()
 key 4
-heard "red after \"Play again\"" "Red in column 4, row 1."
+# shellcheck disable=SC2059
+heard "red after \"${words[again]}\"" "$(printf "${words[red]}" 4 1)"
 
 german=$(german_language)
 echo "the German words went to speech-dispatcher as: ${german:-no language set}"

@@ -102,7 +102,7 @@ async function gameRuns(page, step) {
 // The steps of play fail at once when the game did not start before them,
 // instead of waiting for each disc in vain.
 function needsGame(page) {
-  assert.ok(page.running, 'the game did not start (see the failure before)');
+  assert.ok(page?.running, 'the game did not start (see the failure before)');
 }
 
 // Fails when the page has thrown anything since gameRuns listened.
@@ -139,14 +139,58 @@ async function clickButton(page, name) {
 const said = page => within(10000, 'the live region',
   page.evaluate(() => [...document.querySelectorAll('#said > p')].map(p => p.textContent.trimEnd())));
 
+// The live region's last line: its language, and the words in it marked as
+// of another language, with theirs.
+const lastLine = page => within(10000, 'the live region\'s last line', page.evaluate(() => {
+  const p = document.querySelector('#said > p:last-child');
+  return { lang: p.lang,
+           marked: [...p.querySelectorAll('[lang]')].map(s => [s.lang, s.textContent]) };
+}));
+
+// What the page says in each of its languages (po/de.po has the German).
+const PAGE_TEXTS = {
+  en: { ended: 'The game has ended.', again: 'Play again', help: 'How to play',
+        board: 'Kandrel, 7 columns by 6 rows', role: 'board', keys: 'Space' },
+  de: { ended: 'Das Spiel ist beendet.', again: 'Noch einmal spielen', help: 'So wird gespielt',
+        board: 'Kandrel, 7 Spalten mal 6 Reihen', role: 'Spielbrett', keys: 'Leertaste' },
+};
+
+// The page is in `language` throughout: its own texts and the language it
+// tells the program, and no other page's catalogue was fetched.
+async function inLanguage(page, language) {
+  const seen = await within(10000, 'the page\'s texts', page.evaluate(() => {
+    const board = document.getElementById('screen');
+    return {
+      asked: navigator.languages, lang: document.documentElement.lang, title: document.title,
+      help: document.querySelector('#how summary').textContent,
+      board: board.getAttribute('aria-label'), role: board.getAttribute('aria-roledescription'),
+      keys: [...document.querySelectorAll('#how kbd')].map(k => k.textContent),
+      program: ENV.LANGUAGE,
+      catalogues: performance.getEntriesByType('resource').map(e => e.name)
+        .map(name => name.split('/').pop()).filter(name => name.startsWith('catalogue-')),
+    };
+  }));
+  console.log(`# navigator.languages ${JSON.stringify(seen.asked)}: the page in ${seen.lang}`);
+  const texts = PAGE_TEXTS[language];
+  assert.deepEqual({ lang: seen.lang, program: seen.program, help: seen.help, board: seen.board,
+                     role: seen.role, title: seen.title, catalogues: seen.catalogues },
+                   { lang: language, program: language, help: texts.help, board: texts.board,
+                     role: texts.role, title: 'Kandrel',
+                     catalogues: language === 'en' ? [] : [`catalogue-${language}.js`] });
+  assert.ok(seen.keys.includes(texts.keys), JSON.stringify(seen.keys));
+}
+
 const discs = board => board.flat().filter(c => c !== 0).length;
 const board = page => within(10000, 'the canvas\'s pixels', readBoard(page));
 const copy = board => board.map(cells => cells.slice());
 
 // Plays RED_WINS by clicks from an empty board: every blue disc must be the
 // engine's reply, where the canvas shows it, and each disc is said in the
-// live region in the game's words, the result too.
-async function playsRedWins(page) {
+// live region in the game's words, the result too, each line in the page's
+// `language`. In English the words are the game's own, in full; in another
+// language each line comes as one, and not in English, and the result's
+// German words are not marked in a German line.
+async function playsRedWins(page, language = 'en') {
   needsGame(page);
   let shown = await waitFor(() => board(page), b => discs(b) === 0, 'an empty board');
   const played = [];
@@ -175,11 +219,18 @@ async function playsRedWins(page) {
     // The disc and the reply (or the result) come as one line.
     const heard = await waitFor(() => said(page), lines => lines.length > before,
       `${step}: the live region`);
-    assert.deepEqual(heard.slice(before), [words.join(' ')], `${step}: the live region`);
+    if (language === 'en')
+      assert.deepEqual(heard.slice(before), [words.join(' ')], `${step}: the live region`);
+    else
+      assert.ok(heard.length === before + 1 && heard.at(-1) !== words.join(' '),
+                `${step}: the live region, in ${language}: ${JSON.stringify(heard.slice(before))}`);
+    assert.equal((await lastLine(page)).lang, language, `${step}: the line's language`);
   }
-  // The result's German words are marked as German, for a screen reader's voice.
-  assert.equal(await within(10000, 'the German words', page.evaluate(() =>
-    document.querySelector('#said > p:last-child [lang="de"]')?.textContent)), 'Rot gewinnt!');
+  // The result's German words: marked as German for a screen reader's voice
+  // inside an English line, a German line's own words in a German one.
+  const result = await lastLine(page);
+  assert.deepEqual(result.marked, language === 'de' ? [] : [['de', 'Rot gewinnt!']]);
+  assert.ok((await said(page)).at(-1).includes('Rot gewinnt!'), 'the result');
   await noErrors(page, 'a line of play');
 }
 
@@ -231,14 +282,16 @@ async function keysPlay(page) {
 
 // Esc ends the game, the page says so and offers to start again; a click on
 // its button loads the page anew and the game starts.
-async function playsAgain(page) {
+async function playsAgain(page, language = 'en') {
   needsGame(page);
+  const texts = PAGE_TEXTS[language];
   await within(10000, 'Esc', page.press('Escape'));
   const message = await waitFor(() => state(page), s => s.message !== null, 'the end of the game');
-  assert.match(message.message, /The game has ended/);
-  await clickButton(page, 'Play again');
-  await gameRuns(page, 'the new game after "Play again"');
+  assert.equal(message.message, texts.ended + texts.again);
+  await clickButton(page, texts.again);
+  await gameRuns(page, `the new game after "${texts.again}"`);
   assert.equal(discs(await board(page)), 0, 'an empty board');
+  await inLanguage(page, language);
 }
 
 // With the host gone, a reload still runs the game, from the service worker's
@@ -288,6 +341,7 @@ async function firstVisit(page, navigated) {
              taken: navigator.serviceWorker.controller !== null };
   }));
   assert.deepEqual(seen, { load: 'navigate', taken: false });
+  await inLanguage(page, 'en');
 }
 
 // At rest the game shows a frame at each of the display's refreshes (60 a
@@ -327,7 +381,31 @@ function playTests(current, stopHost) {
   });
 }
 
+// The page in German, in a browser that asks for German first: `open()`
+// resolves to { page, close } once the browser has loaded the page. Its texts,
+// a whole game by clicks with every line in German, and Esc and its button.
+function germanTests(open) {
+  let german = null;
+  test('in a German browser the page and the program are German, and only German is fetched',
+    async () => {
+      german = await open();
+      await gameRuns(german.page, 'the first visit in German');
+      await inLanguage(german.page, 'de');
+    });
+
+  test('in German, red wins by clicks; every line in the live region is German, lang="de"',
+    () => playsRedWins(german?.page, 'de'));
+
+  test('in German, Esc and "Noch einmal spielen" start anew, in German', async () => {
+    try {
+      await playsAgain(german?.page, 'de');
+    } finally {
+      await german?.close();
+    }
+  });
+}
+
 module.exports = {
   within, sleep, staticServer, gameRuns, noErrors, state, playsRedWins, takesBack,
-  playsAgain, playsOffline, programFetches, firstVisit, playTests,
+  playsAgain, playsOffline, programFetches, firstVisit, playTests, germanTests, inLanguage,
 };

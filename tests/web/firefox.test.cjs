@@ -2,7 +2,8 @@
 // puppeteer-core over WebDriver BiDi, from a plain static host: the game runs
 // on the first load, its frames at the display's pace. A line of clicks
 // whose every reply is the engine's, its words in the live region, Space, the
-// keys 6 and 7, Esc and "Play again", and a reload with the host gone. The
+// keys 6 and 7, Esc and "Play again", and a reload with the host gone; then
+// the page, a line of clicks and Esc in a Firefox that asks for German. The
 // cases that Chromium covers alone (the other keys, touch, sizes, axe-core,
 // the host's answers) are not repeated here. Run by scripts/web.sh:
 //   KANDREL_SITE=build-web KANDREL_ENGINE_REPLY=build/tests/web/engine_reply \
@@ -35,24 +36,35 @@ function driven(tab) {
   };
 }
 
+// Firefox with the preferences `prefs` (its languages), and a tab.
+async function launch(prefs = {}) {
+  const firefox = await engines.within(60000, 'starting Firefox', puppeteer.launch({
+    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
+    protocolTimeout: 30000, extraPrefsFirefox: prefs,
+  }));
+  const tab = await engines.within(30000, 'a tab', firefox.newPage());
+  tab.setDefaultTimeout(30000);
+  return { firefox, tab };
+}
+
+async function close(firefox) {
+  await engines.within(30000, 'closing Firefox', firefox?.close()).catch(error => {
+    console.log(`# ${error.message}`);
+    firefox.process()?.kill('SIGKILL');
+  });
+}
+
 before(async () => {
   server = await engines.staticServer(site);
-  browser = await engines.within(60000, 'starting Firefox', puppeteer.launch({
-    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
-    protocolTimeout: 30000,
-  }));
-  const tab = await engines.within(30000, 'a tab', browser.newPage());
-  tab.setDefaultTimeout(30000);
+  let tab;
+  ({ firefox: browser, tab } = await launch());
   page = driven(tab);
   navigated = Date.now();
   await engines.within(30000, 'the first load', tab.goto(server.address));
 });
 
 after(async () => {
-  await engines.within(30000, 'closing Firefox', browser?.close()).catch(error => {
-    console.log(`# ${error.message}`);
-    browser.process()?.kill('SIGKILL');
-  });
+  await close(browser);
   server?.process.kill();
 });
 
@@ -61,3 +73,12 @@ test('a plain static host: the game runs on the first load, each of its files fe
 
 // The play that both engines share, on this engine's page.
 engines.playTests(() => page, () => server.process.kill());
+
+// A German visitor: Firefox asks for German first (its navigator.languages
+// is then ['de-DE', 'de']), from a host of its own.
+engines.germanTests(async () => {
+  const host = await engines.staticServer(site);
+  const { firefox, tab } = await launch({ 'intl.accept_languages': 'de-DE,de' });
+  await engines.within(30000, 'the first load in German', tab.goto(host.address));
+  return { page: driven(tab), close: async () => { await close(firefox); host.process.kill(); } };
+});

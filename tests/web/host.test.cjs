@@ -168,24 +168,25 @@ async function playsOneMove(page, mouse = page.mouse) {
   assert.deepEqual(seen, expected, 'red in the middle and the engine\'s reply');
 }
 
-// Waits until the service worker is active and has kept the program, which
-// `page` (a game that plays) asked it to; then, a moment later, says which
+// Waits until the service worker is active and has kept the program, and the
+// `catalogues` named, which `page` (a game that plays) asked it to; then, a moment later, says which
 // worker serves the page (none, on a first visit: no worker takes a page
 // that is open).
-async function keptForOffline(page) {
-  const kept = await step('waiting for the worker to keep the program', page.evaluate(async () => {
+async function keptForOffline(page, catalogues = []) {
+  const names = ['kandrel.wasm', 'kandrel.js', ...catalogues];
+  const kept = await step(`waiting for the worker to keep ${names}`, page.evaluate(async names => {
     const registration = await navigator.serviceWorker.ready;
     const end = Date.now() + 10000;
     const has = async name => (await caches.keys()).length > 0 &&
       Boolean(await (await caches.open((await caches.keys())[0])).match(name));
-    while (Date.now() < end && !(await has('kandrel.wasm') && await has('kandrel.js')))
+    const all = async () => (await Promise.all(names.map(has))).every(Boolean);
+    while (Date.now() < end && !await all())
       await new Promise(resolve => setTimeout(resolve, 50));
     await new Promise(resolve => setTimeout(resolve, 500)); // time for a claim that must not come
-    return { program: await has('kandrel.wasm') && await has('kandrel.js'),
-             active: registration.active.state,
+    return { program: await all(), active: registration.active.state,
              controller: navigator.serviceWorker.controller?.state || null };
-  }), 20);
-  assert.ok(kept.program, `the worker did not keep the program: ${JSON.stringify(kept)}`);
+  }, names), 20);
+  assert.ok(kept.program, `the worker did not keep ${names}: ${JSON.stringify(kept)}`);
   return kept;
 }
 
@@ -316,7 +317,7 @@ test('a new build on the host: refused with a file missing or damaged, waits whi
     const file = path.join(folder, name);
     write(file, fs.readFileSync(file, 'utf8').replace(from, to));
   };
-  edit('index.html', '<title>', '<meta name="build" content="second">\n<title>');
+  edit('index.html', '<title', '<meta name="build" content="second"/>\n<title');
   edit('page.js', "'use strict';", "'use strict';\nvar kandrelBuild = 'second';");
   execFileSync(process.execPath, [path.join(web, 'stamp-sw.mjs'), folder, ...pageFiles(folder)]);
   dated++;
@@ -414,24 +415,68 @@ test('a first visit costs at most 100 KiB on the wire, the worker\'s own request
      'each file once, and none that the game does not need to play', async () => {
   const needless = ['kandrel-192.png', 'kandrel-512.png', 'LICENSE.txt', 'THIRD-PARTY.txt'];
   const { address: direct } = await serveMjs();
-  const { wire, proxy, address } = await wireCounter(new URL(direct).port);
-  processes.push({ kill: () => proxy.close() });
-  const context = await step('making a context', browser.newContext());
-  const { page } = await visit(context, address);
+  // An English visitor fetches no catalogue, a German one only German's; the
+  // budget is an English visit's.
+  for (const [locale, catalogues] of [['en-US', []], ['de-DE', ['/catalogue-de.js']]]) {
+    const { wire, proxy, address } = await wireCounter(new URL(direct).port);
+    processes.push({ kill: () => proxy.close() });
+    const context = await step('making a context', browser.newContext({ locale }));
+    const { page } = await visit(context, address);
+    await gameRuns(page);
+    await keptForOffline(page, catalogues.map(name => name.slice(1)));
+    await sleep(500); // for a late request that must not come
+    // Each file's answers: its body is sent once (200); a check of a copy costs a 304.
+    const sent = {};
+    for (const { name, status } of wire.answers)
+      (sent[name] ||= []).push(status);
+    console.log(`# first visit in ${locale}: ${wire.bytes} bytes on the wire ` +
+                `(${(wire.bytes / 1024).toFixed(1)} KiB), the answers ${JSON.stringify(sent)}`);
+    if (locale === 'en-US')
+      assert.ok(wire.bytes <= FIRST_VISIT_BYTES, `${wire.bytes} bytes on the wire`);
+    const twice = Object.entries(sent).filter(([, got]) => got.filter(s => s === 200).length > 1);
+    assert.deepEqual(twice, [], `${locale}: a file sent twice`);
+    assert.deepEqual(needless.filter(name => sent[`/${name}`]), [], 'sent on a first visit');
+    assert.deepEqual(Object.keys(sent).filter(name => name.startsWith('/catalogue-')), catalogues,
+                     `${locale}: the catalogues fetched`);
+    assert.ok(sent['/kandrel.wasm'] && sent['/sw.js'], JSON.stringify(sent));
+    await step('closing the context', context.close());
+  }
+});
+
+test('in German the worker keeps the German catalogue: a new build keeps it too, and a visit ' +
+     'with the host gone plays in German', async () => {
+  const folder = copyOfSite();
+  const server = await staticServer(folder);
+  const context = await step('making a context', browser.newContext({ locale: 'de-DE' }));
+  const { page } = await visit(context, server.address);
   await gameRuns(page);
-  await keptForOffline(page);
-  await sleep(500); // for a late request that must not come
-  // Each file's answers: its body is sent once (200); a check of a copy costs a 304.
-  const sent = {};
-  for (const { name, status } of wire.answers)
-    (sent[name] ||= []).push(status);
-  console.log(`# first visit: ${wire.bytes} bytes on the wire ` +
-              `(${(wire.bytes / 1024).toFixed(1)} KiB), the answers ${JSON.stringify(sent)}`);
-  assert.ok(wire.bytes <= FIRST_VISIT_BYTES, `${wire.bytes} bytes on the wire`);
-  assert.deepEqual(Object.entries(sent).filter(([, got]) => got.filter(s => s === 200).length > 1),
-                   [], 'a file sent twice');
-  assert.deepEqual(needless.filter(name => sent[`/${name}`]), [], 'sent on a first visit');
-  assert.ok(sent['/kandrel.wasm'] && sent['/sw.js'], JSON.stringify(sent));
+  await keptForOffline(page, ['catalogue-de.js']);
+  // The player comes back: the worker serves the page, and a new build waits.
+  await step('reloading the game\'s tab', page.reload(), 30);
+  await gameRuns(page);
+
+  // A second build, dated a second later (Python's server compares whole seconds).
+  const dated = Math.ceil(Date.now() / 1000) + 1;
+  const script = path.join(folder, 'page.js');
+  fs.writeFileSync(script, fs.readFileSync(script, 'utf8').replace("'use strict';",
+                                                                   "'use strict';\n// second"));
+  execFileSync(process.execPath, [path.join(web, 'stamp-sw.mjs'), folder, ...pageFiles(folder)]);
+  for (const name of ['page.js', 'sw.js'])
+    fs.utimesSync(path.join(folder, name), dated, dated);
+  assert.equal((await lookForBuild(page, 'the second build')).state, 'installed');
+  const held = await step('asking the caches', page.evaluate(async () =>
+    Promise.all((await caches.keys()).map(async key =>
+      Boolean(await (await caches.open(key)).match('catalogue-de.js'))))));
+  assert.deepEqual(held, [true, true], 'the German catalogue in each build\'s cache');
+
+  server.process.kill();
+  await step('going offline', context.setOffline(true));
+  await step('reloading offline', page.reload(), 30);
+  await gameRuns(page);
+  assert.deepEqual(await step('reading the page\'s language', page.evaluate(() =>
+    [document.documentElement.lang, document.querySelector('summary').textContent])),
+                   ['de', 'So wird gespielt']);
+  await playsOneMove(page);
   await step('closing the context', context.close());
 });
 

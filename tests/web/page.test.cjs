@@ -547,24 +547,33 @@ test('a failure while the program starts ends in words, not a black box', async 
   // Copies of the page whose program fails as its script runs: it throws, as
   // an engine that lacks something the script uses would make it, or a
   // promise of its start is rejected with nobody to hear of it.
+  // In the browser's language: the page's words, the reason as it came.
+  const words = {
+    'en-US': ['Kandrel cannot start: ', 'Try again'],
+    'de-DE': ['Kandrel kann nicht starten: ', 'Noch einmal versuchen'],
+  };
   const cases = [
     ['throw new ReferenceError("Can\'t find variable: Something");',
-     'Can\'t find variable: Something'],
-    ['Promise.reject(new Error("the module did not compile"));', 'the module did not compile'],
+     'Can\'t find variable: Something', 'en-US'],
+    ['Promise.reject(new Error("the module did not compile"));', 'the module did not compile',
+     'en-US'],
+    ['Promise.reject(new Error("the module did not compile"));', 'the module did not compile',
+     'de-DE'],
   ];
-  for (const [script, reason] of cases) {
+  for (const [script, reason, locale] of cases) {
+    const [cannot, tryAgain] = words[locale];
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-broken-'));
-    for (const name of ['index.html', 'page.js', 'announce.js', 'kandrel.wasm'])
+    for (const name of ['index.html', 'page.js', 'announce.js', 'kandrel.wasm', 'catalogue-de.js'])
       fs.copyFileSync(path.join(site, name), path.join(folder, name));
     fs.writeFileSync(path.join(folder, 'kandrel.js'), script + '\n');
     try {
-      const context = await browser.newContext({ serviceWorkers: 'block' });
+      const context = await browser.newContext({ serviceWorkers: 'block', locale });
       const page = await context.newPage();
       await page.goto(await staticServer(folder));
       const message = page.locator('#message');
       await message.waitFor({ timeout: 10000 })
         .catch(() => assert.fail(`${script} ends in no words: the message stays hidden`));
-      assert.equal(await message.locator('p').textContent(), `Kandrel cannot start: ${reason}`);
+      assert.equal(await message.locator('p').textContent(), cannot + reason, locale);
       // Mended on the host, the game starts with "Try again". The mended file
       // is dated later by whole seconds: the static server compares them, and
       // would answer the browser's check of its broken copy with "not modified".
@@ -573,7 +582,7 @@ test('a failure while the program starts ends in words, not a black box', async 
       const later = fs.statSync(mended).mtimeMs / 1000 + 2;
       fs.utimesSync(mended, later, later);
       await Promise.all([page.waitForEvent('load', { timeout: 5000 }),
-                         page.getByRole('button', { name: 'Try again' }).click()])
+                         page.getByRole('button', { name: tryAgain }).click()])
         .catch(() => assert.fail(`${script}: "Try again" loads no page`));
       await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2);
       assert.equal(await message.isHidden(), true, `${script}: the message after "Try again"`);
@@ -583,6 +592,26 @@ test('a failure while the program starts ends in words, not a black box', async 
     }
   }
 });
+
+test('a German page whose catalogue does not load plays in English, the program too',
+  async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kandrel-no-catalogue-'));
+    for (const name of ['index.html', 'page.js', 'announce.js', 'kandrel.js', 'kandrel.wasm'])
+      fs.copyFileSync(path.join(site, name), path.join(folder, name));
+    try {
+      const context = await browser.newContext({ serviceWorkers: 'block', locale: 'de-DE' });
+      const page = await openGame(context, await staticServer(folder));
+      assert.deepEqual(await page.evaluate(() => ({
+        lang: document.documentElement.lang, help: document.querySelector('summary').textContent,
+        program: ENV.LANGUAGE, focused: document.activeElement.id,
+      })), { lang: 'en', help: 'How to play', program: 'en', focused: 'screen' });
+      const said = /^warning: the page stays in English: catalogue-de\.js did not load/;
+      assert.ok(page.printed.some(line => said.test(line)), JSON.stringify(page.printed));
+      await context.close();
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
 
 // A page on another origin (127.0.0.1, not localhost) that shows the game in a frame.
 async function embeddingPage(game) {

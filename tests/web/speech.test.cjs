@@ -6,7 +6,8 @@
 // Every line comes from the program (game/Words.cpp) and is checked against
 // the board that the canvas shows; every computer reply against the native
 // engine's (engine_reply). The arrows, Space and R say what they do, and the
-// mouse says nothing.
+// mouse says nothing. Each line carries its language; a browser that asks
+// for German gets the page, and every line of a whole game, in German.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -14,6 +15,7 @@ const { execFileSync } = require('node:child_process');
 const { chromium } = require('playwright-core');
 const { readBoard, W, H } = require('./canvas.cjs');
 const { serveSite } = require('./serve.cjs');
+const { inLanguage } = require('./engines.cjs');
 
 const site = process.env.KANDREL_SITE;
 const engineReply = process.env.KANDREL_ENGINE_REPLY;
@@ -324,3 +326,83 @@ test('the arrows say where the cursor stops, Space and R what they do', async ()
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test('the page takes the first of the browser\'s languages that it has, else English', async () => {
+  const page = await openGame();
+  const cases = [
+    // navigator.languages, the page's language
+    [['de-DE'], 'de'],
+    [['de-AT', 'en-US'], 'de'],
+    [['DE'], 'de'],
+    [['fr-FR', 'de-CH', 'en'], 'de'], // French has no catalogue
+    [['en-GB', 'de'], 'en'], // English asked for first
+    [['fr', 'it'], 'en'],
+    [[], 'en'],
+  ];
+  for (const [languages, expected] of cases)
+    assert.equal(await page.evaluate(languages => pageLanguage(languages), languages), expected,
+                 JSON.stringify(languages));
+  await page.context().close();
+});
+
+test('each paragraph of the live region has its line\'s language; the game\'s German words ' +
+     'are marked only in a line of another language', async () => {
+  const page = await openGame();
+  const cases = [
+    // kandrelSay's before, German, after and language; the paragraph's lang, its marked words
+    [['Red in column 1, row 1.', '', '', 'en'], 'en', []],
+    [['', 'Rot gewinnt!', ' Red wins.', 'en'], 'en', [['de', 'Rot gewinnt!']]],
+    [['Rot in Spalte 1, Reihe 1.', '', '', 'de'], 'de', []],
+    [['', 'Rot gewinnt!', ' Rot hat vier.', 'de'], 'de', []],
+  ];
+  for (const [line, lang, marked] of cases) {
+    const heard = await page.evaluate(async line => {
+      Module.kandrelSay(...line);
+      await new Promise(resolve => setTimeout(resolve, 200)); // past the joining of lines
+      const p = document.querySelector('#said > p:last-child');
+      return { text: p.textContent, lang: p.lang,
+               marked: [...p.querySelectorAll('[lang]')].map(s => [s.lang, s.textContent]) };
+    }, line);
+    assert.deepEqual(heard, { text: line.slice(0, 3).join(''), lang, marked },
+                     JSON.stringify(line));
+  }
+  await page.context().close();
+});
+
+test('in German (de-DE) the page is German, and a whole game is heard in German, lang="de"',
+  async () => {
+    const page = await openGame({ locale: 'de-DE' });
+    await inLanguage(page, 'de');
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen', 'the focus');
+    const paragraph = () => page.$eval('#said > p:last-child', p =>
+      ({ lang: p.lang, marked: p.querySelectorAll('[lang]').length }));
+    const game = newGame();
+    for (const [i, column] of RED_WINS.entries()) {
+      drop(game.board, column, 1);
+      game.played.push(column);
+      const [heard] = await pressAndHear(page, `Digit${column + 1}`, 1);
+      if (i < RED_WINS.length - 1) {
+        const reply = nativeReply(game.played);
+        drop(game.board, reply, -1);
+        game.played.push(reply);
+      }
+      await seeBoard(page, game.board, `after ${game.played}`);
+      assert.deepEqual(await paragraph(), { lang: 'de', marked: 0 }, heard);
+      assert.doesNotMatch(heard, /\b(Red|Blue|column|row|turn)\b/, 'English in a German line');
+    }
+    assert.match((await lines(page)).at(-1), /Rot gewinnt!/);
+    const [reading] = await pressAndHear(page, 'KeyB', 1);
+    assert.deepEqual(await paragraph(), { lang: 'de', marked: 0 }, reading);
+
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Noch einmal spielen' }).waitFor();
+    assert.equal(await page.locator('#message p').textContent(), 'Das Spiel ist beendet.');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => typeof shown !== 'undefined' && shown.copied > 2 &&
+                                     document.getElementById('message').hidden);
+    await inLanguage(page, 'de');
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'screen',
+                 'the focus after "Noch einmal spielen"');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
