@@ -27,3 +27,7 @@ program=$!
 # Follows the file until the program has ended, then prints the rest of it.
 tail -c +1 -s 0.05 -f --pid="$program" "$log"
 wait "$program"
+status=$?
+# A program that ends before it can say anything leaves at least this line.
+[ "$status" -eq 0 ] || echo "run-under-wine.sh: $1 ended with status $status" >&2
+exit "$status"
