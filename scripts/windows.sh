@@ -20,7 +20,9 @@
 #     by tests/windows/resources.sh.
 #  4. The zip, and the installer from windows/kandrel.nsi (NSIS).
 #  5. The tests under Wine, in a prefix of its own (build-windows/wine): the
-#     engine, particle and game tests through CTest, then the real-window tests
+#     engine, particle and game tests through CTest (each program's output
+#     passed on by tests/windows/run-under-wine.sh, checked by
+#     tests/windows/output-pipe.sh), then the real-window tests
 #     (a native Linux program, built in build/) against the zip's kandrel.exe
 #     and its icon on the window (tests/windows/window-icon.sh), then the
 #     game played by keys while a screen reader's client of our own listens
@@ -227,6 +229,8 @@ start_wine_for_windows() {
 
 echo "=== Windows tests under Wine"
 start=$SECONDS
+# A test ends with its program, though the program brings up Wine's desktop.
+tests/windows/output-pipe.sh "$out/project"
 start_wine
 (cd "$out/project" && env -u DISPLAY ctest --output-on-failure -j "$jobs")
 took "$start" "the tests under Wine"

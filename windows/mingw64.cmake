@@ -30,8 +30,12 @@ endif()
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # CTest runs the Windows test programs under Wine, in a prefix of the build
-# directory's, never the user's ~/.wine; scripts/windows.sh prepares it.
+# directory's, never the user's ~/.wine; scripts/windows.sh prepares it. The
+# programs' output reaches CTest through tests/windows/run-under-wine.sh, so
+# that a process Wine starts for a program (its desktop) does not keep the
+# test running after the program has ended.
 if(NOT KANDREL_WINEPREFIX)
     set(KANDREL_WINEPREFIX ${CMAKE_BINARY_DIR}/wine)
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${KANDREL_WINEPREFIX} WINEDEBUG=-all wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${KANDREL_WINEPREFIX} WINEDEBUG=-all
+    ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/run-under-wine.sh)

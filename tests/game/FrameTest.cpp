@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,16 +192,31 @@ TEST_F(FrameTest, CursorDiscShowsTheSideToMove) {
     }
 }
 
+// Every live particle, for the message of a check that fails.
+std::string ParticlesNow() {
+    std::ostringstream out;
+    out << PList.size() << " particles:";
+    for (const Particle* p : PList)
+        out << " at (" << p->x << ", " << p->y << ") moving (" << p->dx << ", " << p->dy
+            << ") colour " << Rgb{getr32(p->c), getg32(p->c), getb32(p->c)} << " for " << p->lf
+            << " s;";
+    return out.str();
+}
+
 TEST_F(FrameTest, ParticlesLieOverTheOverlayAndUnderTheCursor) {
     gameover = 3;
     new Particle(200, 200, 0.0f, 0.0, 1.0, makecol(0, 255, 0));
     new Particle(mouse_x, mouse_y, 0.0f, 0.0, 1.0, makecol(0, 255, 0));
     DrawFrame(dest, game, temp, 0.016);
+    SCOPED_TRACE(ParticlesNow());
     Rgb lit = At(dest, 200, 200);
     Rgb washed = At(dest, 210, 200);
-    EXPECT_GT(lit.g, washed.g);
-    EXPECT_EQ(lit.r, washed.r);
-    EXPECT_EQ(At(dest, mouse_x, mouse_y), red);
+    // Added at alpha 100 onto the washed-out cell: green gains 255 * 100 / 256, the rest nothing.
+    // Drawn under the overlay instead, the dot would be washed out with the cell.
+    EXPECT_EQ(lit, (Rgb{washed.r, std::min(255, washed.g + 99), washed.b}))
+        << "the dot at (200, 200) beside the cell at (210, 200), " << washed;
+    EXPECT_EQ(At(dest, mouse_x, mouse_y), red)
+        << "the cursor at (" << mouse_x << ", " << mouse_y << ") over the second dot";
 }
 
 // The frame rate text for the frame times that matter: 16 ms, the cap, and

@@ -41,6 +41,7 @@ mapfile -t scripts < <(list_scripts)
 declare -A needs=([scripts/allegro-source.sh]=1 [tests/game/install_test.sh]=1
     [tests/game/no_display_test.sh]=1 [tests/windows/installer.sh]=4
     [tests/windows/resources.sh]=1 [tests/windows/window-icon.sh]=1
+    [tests/windows/output-pipe.sh]=1 [tests/windows/run-under-wine.sh]=1
     [tests/scripts/shipped-licence.sh]=1 [tests/a11y/orca_test.sh]=3
     [tests/a11y/orca_page_test.sh]=3)
 
