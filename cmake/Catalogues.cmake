@@ -9,15 +9,23 @@
 include(GNUInstallDirs)
 find_program(KANDREL_MSGFMT msgfmt REQUIRED)
 find_program(KANDREL_MSGEXEC msgexec REQUIRED)
+find_program(KANDREL_MSGGREP msggrep REQUIRED)
 file(GLOB kandrel_po_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/po/*.po)
 set(kandrel_mo_files "")
 set(kandrel_message_lists "")
 foreach(po ${kandrel_po_files})
     get_filename_component(name ${po} NAME_WE)
     set(folder ${PROJECT_BINARY_DIR}/share/locale/${name}/LC_MESSAGES)
+    # Only the program's own messages: the catalogue also holds the page's,
+    # the desktop entry's and the manual page's, which the program never
+    # asks for, and where it is built into the program (the page's) every
+    # byte is one more for every visitor.
+    set(own ${PROJECT_BINARY_DIR}/catalogues/${name}.program.po)
     add_custom_command(OUTPUT ${folder}/kandrel.mo
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-        COMMAND ${KANDREL_MSGFMT} --check --no-hash -o ${folder}/kandrel.mo ${po}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder} ${PROJECT_BINARY_DIR}/catalogues
+        COMMAND ${KANDREL_MSGGREP} -N board/* -N effects/* -N game/* -N platform/* -o ${own}
+                ${po}
+        COMMAND ${KANDREL_MSGFMT} --check --no-hash -o ${folder}/kandrel.mo ${own}
         DEPENDS ${po} VERBATIM)
     list(APPEND kandrel_mo_files ${folder}/kandrel.mo)
     # Every message of the catalogue as the translator wrote it, for the test
@@ -25,9 +33,9 @@ foreach(po ${kandrel_po_files})
     set(list ${PROJECT_BINARY_DIR}/catalogues/${name}.messages)
     add_custom_command(OUTPUT ${list}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/catalogues
-        COMMAND ${CMAKE_COMMAND} -DMSGEXEC=${KANDREL_MSGEXEC} -DPO=${po} -DOUTPUT=${list}
+        COMMAND ${CMAKE_COMMAND} -DMSGEXEC=${KANDREL_MSGEXEC} -DPO=${own} -DOUTPUT=${list}
                 -P ${PROJECT_SOURCE_DIR}/cmake/CatalogueMessages.cmake
-        DEPENDS ${po} ${PROJECT_SOURCE_DIR}/cmake/CatalogueMessages.cmake VERBATIM)
+        DEPENDS ${folder}/kandrel.mo ${PROJECT_SOURCE_DIR}/cmake/CatalogueMessages.cmake VERBATIM)
     list(APPEND kandrel_message_lists ${list})
     # The package's /usr/share/locale.
     if(NOT WIN32 AND NOT EMSCRIPTEN)
