@@ -53,8 +53,8 @@ de)
     words=([board]="Kandrel, 7 Spalten mal 6 Reihen" [red]="Rot in Spalte %d, Reihe %d."
         [blue]="Blau in Spalte %d, Reihe %d." [result]="Rot gewinnt! Gewonnen mit vier in \
 Reihe 2, Spalten 1 bis 4. Jede Spalte beginnt ein neues Spiel." [new]="Neues Spiel."
-        [taken]="Rot aus Spalte 2 zurückgenommen. Du bist dran, mit Blau."
-        [column]="Spalte %d: %s. " [empty]=leer [blue_disc]=blau [turn]="Du bist dran, mit Blau."
+        [taken]="Rot aus Spalte 2 zurückgenommen. Du bist dran und spielst Blau."
+        [column]="Spalte %d: %s. " [empty]=leer [blue_disc]=blau [turn]="Du bist dran und spielst Blau."
         [again]="Noch einmal spielen" [ended]="Das Spiel ist beendet." [accept]="de-DE, de")
     ;;
 *)
