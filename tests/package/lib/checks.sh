@@ -174,6 +174,11 @@ check_metainfo() {
 # program's catalogue is there for that language. A translation that fell
 # back to English, or a file that went missing, fails here: the English
 # files alone pass every other check.
+# The NAME line of the manual page $1, as lexgrog reads it for the whatis
+# database.
+whatis_of() {
+    lexgrog "$1" | sed -n 's/^[^"]*"\(.*\)"$/\1/p'
+}
 check_translation() {
     local root=$1 id=$2 po=$3 language work status=0 page
     language=$(basename "$po" .po)
@@ -182,8 +187,7 @@ check_translation() {
     page=usr/share/man/$language/man6/kandrel.6.gz
     local whatis=() warnings
     if [ -f "$root/$page" ]; then
-        whatis=("$(lexgrog "$root/usr/share/man/man6/kandrel.6.gz" | sed -n 's/^[^"]*"\(.*\)"$/\1/p')"
-            "$(lexgrog "$root/$page" | sed -n 's/^[^"]*"\(.*\)"$/\1/p')")
+        whatis=("$(whatis_of "$root/usr/share/man/man6/kandrel.6.gz")" "$(whatis_of "$root/$page")")
         warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
             man --warnings -E UTF-8 -l -Tutf8 -Z "$root/$page" 2>&1 >/dev/null)
         if [ -n "$warnings" ]; then
