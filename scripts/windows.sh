@@ -130,8 +130,8 @@ sed 's/$/\r/' windows/THIRD-PARTY.txt >"$stage/THIRD-PARTY.txt"
 # (so a new language brings its own without a name to choose), po4a's
 # translation of README.txt, every paragraph of it (-k 0: one that a
 # catalogue lacks stays English, as the game's lines do). With a byte order
-# mark: Notepad before Windows 10's of 2019 reads a file without one in the
-# ANSI code page, and its umlauts as two strange letters each.
+# mark, which every Notepad takes for UTF-8: without one, older editors on
+# Windows may read the file in the ANSI code page, each umlaut as two letters.
 readmes=(README.txt)
 mkdir -p "$out/readmes"
 for po in po/*.po; do
