@@ -15,11 +15,11 @@
 #   WINDOW_TEXTS  window_texts.exe (tests/windows/WindowTexts.cpp)
 # The prefix is made anew here, and the game installed into it.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-. scripts/lib/options.sh
+. "$(dirname "$0")/../../scripts/lib/options.sh"
 read_options "$@"
 read_at_least 3 "$@"
-setup=$1 folder=$2 texts=$3
+setup=$(realpath "$1") folder=$(realpath "$2") texts=$(realpath "$3")
+cd "$(dirname "$0")/../.."
 wine=wine
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 tmp=$(mktemp -d)
