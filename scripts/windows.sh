@@ -188,6 +188,7 @@ stamp_pe() {
 # The installer's languages beyond English: NSIS's pages, our words and the
 # README of each catalogue in po/.
 nsisdir=$(makensis -HDRINFO | tr ' ,' '\n\n' | sed -n 's/^NSISDIR=//p')
+tests/windows/languages_test.sh
 mapfile -t catalogues < <(LC_ALL=C ls po/*.po 2>/dev/null)
 windows/languages.py "$out/languages.nsh" "$nsisdir" windows/installer.nsh "${catalogues[@]}"
 # Writes the installer of version $1 to $2, with the zip's files.

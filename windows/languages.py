@@ -9,8 +9,8 @@ its languages in English (German, PortugueseBR), and gives each of its
 language files the Windows language id they are for (1031): that id, through
 the Windows locale names that Python knows (locale.windows_locale, 1031 is
 de_DE), is how the catalogue finds its NSIS language. A catalogue of a
-language with a country finds the language file of that country; one without
-finds the file of the language's home, as gettext's own catalogues name
+language with a country finds the language file of that country; one without,
+or of a country that NSIS has no file for (de_AT), finds the file of the language's home, as gettext's own catalogues name
 them (de_DE, pt_PT, es_ES), or else of Windows' first form of the language
 (its id's sublanguage 1: sv_SE for sv, en_US for en). A language that NSIS has no
 file for stops the build, with its name.
@@ -51,11 +51,12 @@ def nsis_languages(nsisdir):
 
 def nsis_language(language, known):
     """The NSIS language of the catalogue language `language` (de, pt_BR)."""
-    for windows in (language, "%s_%s" % (language, language.upper())):
+    base = re.split(r"[_@.]", language)[0]
+    for windows in (language, "%s_%s" % (base, base.upper())):
         if windows in known:
             return known[windows]
     first = [(name, langid) for windows, (name, langid) in known.items()
-             if windows.split("_")[0] == language and langid >> 10 == 1]
+             if windows.split("_")[0] == base and langid >> 10 == 1]
     return first[0] if first else None
 
 
@@ -75,7 +76,8 @@ def nsis_quoted(text):
 def catalogue(po, work):
     """The compiled catalogue of po, and its language."""
     mo = os.path.join(work, os.path.basename(po) + ".mo")
-    subprocess.run(["msgfmt", "-o", mo, po], check=True)
+    if subprocess.run(["msgfmt", "-o", mo, po]).returncode != 0:
+        sys.exit("%s: msgfmt cannot read it" % po)
     with open(mo, "rb") as f:
         translations = gettext.GNUTranslations(f)
     return translations, translations.info().get("language", "")
