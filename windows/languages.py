@@ -10,10 +10,11 @@ language files the Windows language id they are for (1031): that id, through
 the Windows locale names that Python knows (locale.windows_locale, 1031 is
 de_DE), is how the catalogue finds its NSIS language. A catalogue of a
 language with a country finds the language file of that country; one without,
-or of a country that NSIS has no file for (de_AT), finds the file of the language's home, as gettext's own catalogues name
-them (de_DE, pt_PT, es_ES), or else of Windows' first form of the language
-(its id's sublanguage 1: sv_SE for sv, en_US for en). A language that NSIS has no
-file for stops the build, with its name.
+or of a country that NSIS has no file for (de_AT), finds the file of the
+language's home, as gettext's own catalogues name them (de_DE, pt_PT, es_ES),
+or else of Windows' first form of the language (its id's sublanguage 1: sv_SE
+for sv, en_US for en). A language that NSIS has no file for stops the build,
+with its name.
 
 Usage: windows/languages.py OUTPUT NSISDIR STRINGS CATALOGUE...
   OUTPUT     the header to write

@@ -92,7 +92,8 @@ echo "=== the installer's pages in German and in English"
 start=$SECONDS
 rm -rf "$WINEPREFIX"
 env -u DISPLAY "$wine" cmd /c exit </dev/null >/dev/null 2>&1
-pages de_DE.UTF-8 "Installation von Kandrel" "&Installieren" "$(translated po/de.po "Start Kandrel")"
+german=$(translated po/de.po "Start Kandrel")
+pages de_DE.UTF-8 "Installation von Kandrel" "&Installieren" "$german"
 pages en_US.UTF-8 "Kandrel Setup" "&Install" "Start Kandrel"
 echo "--- pages: $((SECONDS - start)) s"
 
