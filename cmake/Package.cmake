@@ -27,10 +27,65 @@ foreach(size 48 64 128)
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
+# The languages are the catalogues in po/, and nothing else names them: a new
+# po/xx.po translates the desktop entry, the metadata and the manual page.
+find_program(MSGFMT msgfmt REQUIRED)
+find_program(PO4A_TRANSLATE po4a-translate REQUIRED)
+find_program(SED sed REQUIRED)
+file(GLOB catalogues CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/po/*.po)
+set(translated_languages)
+set(staged_catalogues)
+foreach(po ${catalogues})
+    get_filename_component(language ${po} NAME_WE)
+    list(APPEND translated_languages ${language})
+    # msgfmt's --desktop and --xml read every language of a folder at once,
+    # named in its LINGUAS: the catalogues are copied into one of the build's.
+    add_custom_command(OUTPUT ${staged}/po/${language}.po
+        COMMAND ${CMAKE_COMMAND} -E copy ${po} ${staged}/po/${language}.po
+        DEPENDS ${po})
+    list(APPEND staged_catalogues ${staged}/po/${language}.po)
+endforeach()
+list(JOIN translated_languages "\n" linguas)
+file(CONFIGURE OUTPUT ${staged}/po/LINGUAS CONTENT "${linguas}\n")
+
+# The desktop entry and the AppStream metadata, each with every language's
+# words beside the English (Name[de]=..., <summary xml:lang="de">).
+set(desktop_entry ${staged}/${KANDREL_APP_ID}.desktop)
+set(metainfo ${staged}/${KANDREL_APP_ID}.metainfo.xml)
+add_custom_command(OUTPUT ${desktop_entry}
+    COMMAND ${MSGFMT} --desktop --template=${PROJECT_SOURCE_DIR}/game/kandrel.desktop
+            -d ${staged}/po -o ${desktop_entry}
+    DEPENDS ${PROJECT_SOURCE_DIR}/game/kandrel.desktop ${staged_catalogues} ${staged}/po/LINGUAS
+    COMMENT "Translating the desktop entry")
+add_custom_command(OUTPUT ${metainfo}
+    COMMAND ${MSGFMT} --xml --template=${packaging}/${KANDREL_APP_ID}.metainfo.xml
+            -d ${staged}/po -o ${metainfo}
+    DEPENDS ${packaging}/${KANDREL_APP_ID}.metainfo.xml ${staged_catalogues}
+            ${staged}/po/LINGUAS
+    COMMENT "Translating the AppStream metadata")
+list(APPEND generated ${desktop_entry} ${metainfo})
+
 # Debian wants manual pages and changelogs compressed, without a time stamp
-# (-n) so that the same sources give the same package.
+# (-n) so that the same sources give the same package. Each language's page
+# is the English one translated by po4a, every paragraph of it: one that a
+# catalogue lacks stays English (-k 0), as the program's lines do, where
+# po4a's own threshold would leave the whole page out.
 configure_file(${packaging}/kandrel.6.in ${staged}/kandrel.6 @ONLY)
-foreach(pair "${staged}/kandrel.6|kandrel.6.gz" "${packaging}/changelog|changelog.gz")
+set(pages "${staged}/kandrel.6|kandrel.6.gz")
+foreach(language ${translated_languages})
+    set(page ${staged}/${language}/kandrel.6)
+    add_custom_command(OUTPUT ${page}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}/${language}
+        COMMAND ${PO4A_TRANSLATE} -f man -M UTF-8 -L UTF-8 -k 0 -m ${packaging}/kandrel.6.in
+                -p ${PROJECT_SOURCE_DIR}/po/${language}.po -l ${page}.in > /dev/null
+        COMMAND ${SED} s/@PROJECT_VERSION@/${PROJECT_VERSION}/g ${page}.in > ${page}
+        DEPENDS ${packaging}/kandrel.6.in ${PROJECT_SOURCE_DIR}/po/${language}.po
+        COMMENT "Translating the manual page into ${language}")
+    list(APPEND pages "${page}|${language}/kandrel.6.gz")
+    install(FILES ${staged}/${language}/kandrel.6.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man6)
+endforeach()
+foreach(pair ${pages} "${packaging}/changelog|changelog.gz")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 from)
     list(GET pair 1 to)
@@ -42,10 +97,8 @@ foreach(pair "${staged}/kandrel.6|kandrel.6.gz" "${packaging}/changelog|changelo
 endforeach()
 add_custom_target(package_data ALL DEPENDS ${generated})
 
-install(FILES ${PROJECT_SOURCE_DIR}/game/kandrel.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${KANDREL_APP_ID}.desktop)
-install(FILES ${packaging}/${KANDREL_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${staged}/kandrel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # GNUInstallDirs would name the folder after the project, Kandrel; Debian wants the package name.
 install(FILES ${packaging}/copyright ${staged}/changelog.gz

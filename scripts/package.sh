@@ -16,7 +16,8 @@ cd "$(dirname "$0")/.."
 read_options "$@"
 # What packaging needs beyond the developer set: dpkg-buildflags and
 # dpkg-shlibdeps, rsvg-convert for the icons, file for CPack's look at the program.
-scripts/install-deps.sh dpkg-dev librsvg2-bin file
+# msgfmt and po4a for the translated desktop entry, metadata and manual pages.
+scripts/install-deps.sh dpkg-dev librsvg2-bin file gettext po4a
 umask 022
 SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
 export SOURCE_DATE_EPOCH

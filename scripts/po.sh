@@ -46,10 +46,27 @@ template_of_page() {
     msgcat --use-first -o "$1" "$parts/html.pot" "$parts/js.pot"
 }
 
-# What the player's desktop shows: the desktop entry, the AppStream metadata,
-# the manual page, the installer's pages and README.txt.
+# What the player's desktop shows: the desktop entry and the AppStream
+# metadata (xgettext reads both kinds, the metadata by gettext's own ITS rules
+# for it), the installer's own words (windows/installer.nsh, which reads as
+# shell: LangString's third word is the text), the manual page and README.txt
+# (po4a). The part goes without a header: make_template gives the header, and
+# msgcat would mark two different ones as a conflict.
 template_of_files() {
-    : >"$1"
+    local parts
+    parts=$(dirname "$1")/files
+    mkdir -p "$parts"
+    xgettext --from-code=UTF-8 -o "$parts/desktop.pot" game/kandrel.desktop
+    xgettext --from-code=UTF-8 -o "$parts/metainfo.pot" packaging/org.kandrel.Kandrel.metainfo.xml
+    xgettext --from-code=UTF-8 --language=Shell -k --keyword=LangString:3 \
+        -o "$parts/installer.pot" windows/installer.nsh
+    # po4a-updatepo says on standard output that the po4a command is its
+    # successor; that one keeps the catalogues itself, where this script
+    # merges them. Its errors go to standard error.
+    po4a-updatepo -f man -M UTF-8 -m packaging/kandrel.6.in -p "$parts/man.pot" >/dev/null
+    po4a-updatepo -f text -o markdown -M UTF-8 -m windows/README.txt \
+        -p "$parts/readme.pot" >/dev/null
+    msgcat --sort-by-file "$parts"/*.pot | sed '1,/^$/d' >"$1"
 }
 
 # Writes the whole template to $1: the kinds of source together, with the

@@ -3,8 +3,8 @@
 # under Wine.
 # Usage: scripts/windows.sh
 # Leaves, in build-windows/, the portable kandrel-win64.zip (one folder,
-# kandrel-<version>/, with kandrel.exe, a README.txt for players and the
-# licences), the per-user installer
+# kandrel-<version>/, with kandrel.exe, a README.txt for players, one in each
+# language of po/ (README.de.txt) and the licences), the per-user installer
 # kandrel-<version>-setup.exe and SHA256SUMS for both. Everything it makes
 # lives in build-windows/; run again, it reuses the Allegro, GoogleTest and
 # Wine prefix it made before.
@@ -18,7 +18,9 @@
 #  3. The game and its headless tests, with windows/mingw64.cmake; kandrel.exe
 #     carries its icon, version and manifest (windows/Resources.cmake), checked
 #     by tests/windows/resources.sh.
-#  4. The zip, and the installer from windows/kandrel.nsi (NSIS).
+#  4. The zip, and the installer from windows/kandrel.nsi (NSIS), each with a
+#     README in every language of po/ (po4a), the installer's pages in those
+#     languages too (windows/languages.py).
 #  5. The tests under Wine, in a prefix of its own (build-windows/wine): the
 #     engine, particle and game tests through CTest (each program's output
 #     passed on by tests/windows/run-under-wine.sh, checked by
@@ -27,7 +29,8 @@
 #     and its icon on the window (tests/windows/window-icon.sh), then the
 #     game played by keys while a screen reader's client of our own listens
 #     (tests/windows/screen-reader.sh), then the installer in a fresh prefix
-#     (tests/windows/installer.sh).
+#     (tests/windows/installer.sh), then the zip's READMEs and the
+#     installer's pages in every language (tests/windows/languages.sh).
 #  6. Under Debian 13's Wine 10, in a Debian 13 root (scripts/lib/debian-root.sh,
 #     tests/windows/wine10.sh; on Debian 13, where it stands): the real-window
 #     tests again, and the game heard by a UI Automation client.
@@ -62,10 +65,11 @@ prefix_map="-ffile-prefix-map=$root=."
 # dpkg-dev: the changelog's date; libarchive-tools: bsdtar, which makes the zip;
 # xdotool: the keys of the screen reader's test; mmdebstrap and bubblewrap:
 # the Debian 13 root; locales: the German locale that Wine shows its desktop
-# in for the test of the display language (localedef).
+# in for the test of the display language (localedef); gettext and po4a: the
+# installer's languages and the READMEs.
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb patch googletest \
     librsvg2-bin icoutils nsis python3 x11-utils dpkg-dev libarchive-tools xdotool \
-    mmdebstrap bubblewrap locales
+    mmdebstrap bubblewrap locales gettext po4a
 SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
 export SOURCE_DATE_EPOCH
 mkdir -p "$out" "$deps"
@@ -125,25 +129,45 @@ x86_64-w64-mingw32-strip -o "$stage/kandrel.exe" "$out/project/game/kandrel.exe"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' windows/README.txt >"$stage/README.txt"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 sed 's/$/\r/' windows/THIRD-PARTY.txt >"$stage/THIRD-PARTY.txt"
+# The README in each language of po/, README.<language>.txt: beside the
+# English one in a folder sorted by name, under the name its catalogue has
+# (so a new language brings its own without a name to choose), po4a's
+# translation of README.txt, every paragraph of it (-k 0: one that a
+# catalogue lacks stays English, as the game's lines do). With a byte order
+# mark, which every Notepad takes for UTF-8: without one, older editors on
+# Windows may read the file in the ANSI code page, each umlaut as two letters.
+readmes=(README.txt)
+mkdir -p "$out/readmes"
+for po in po/*.po; do
+    [ -e "$po" ] || continue
+    readme=README.$(basename "$po" .po).txt
+    po4a-translate -f text -o markdown -M UTF-8 -L UTF-8 -k 0 -m windows/README.txt -p "$po" \
+        -l "$out/readmes/$readme" >/dev/null
+    {
+        printf '\xef\xbb\xbf'
+        sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$out/readmes/$readme"
+    } >"$stage/$readme"
+    readmes+=("$readme")
+done
 # Each entry's mode, owner and time are written out (an mtree list) rather than
 # taken from the builder's umask, user and clock. TZ: a zip's entry times are
 # in local time.
-(cd "$out/zip" && TZ=UTC bsdtar --format zip -cf "$out/kandrel-win64.zip" @-) <<END
-#mtree
-$top type=dir mode=0755 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
-$top/kandrel.exe type=file mode=0755 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
-$top/README.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
-$top/LICENSE.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
-$top/THIRD-PARTY.txt type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH
-END
+{
+    echo "#mtree"
+    echo "$top type=dir mode=0755 uid=0 gid=0 time=$SOURCE_DATE_EPOCH"
+    echo "$top/kandrel.exe type=file mode=0755 uid=0 gid=0 time=$SOURCE_DATE_EPOCH"
+    for file in "${readmes[@]}" LICENSE.txt THIRD-PARTY.txt; do
+        echo "$top/$file type=file mode=0644 uid=0 gid=0 time=$SOURCE_DATE_EPOCH"
+    done
+} | (cd "$out/zip" && TZ=UTC bsdtar --format zip -cf "$out/kandrel-win64.zip" @-)
 # The window tests play the game as it comes out of the zip: one folder and
 # nothing beside it.
 rm -rf "$out/unzipped"
 mkdir -p "$out/unzipped"
 (cd "$out/unzipped" && cmake -E tar xf "$out/kandrel-win64.zip")
 unzipped=$(cd "$out/unzipped" && find . -mindepth 1 | LC_ALL=C sort)
-expected=$(printf './%s\n' "$top" "$top/LICENSE.txt" "$top/README.txt" "$top/THIRD-PARTY.txt" \
-    "$top/kandrel.exe")
+expected=$(printf './%s\n' "$top" "$top/LICENSE.txt" "${readmes[@]/#/$top/}" \
+    "$top/THIRD-PARTY.txt" "$top/kandrel.exe" | LC_ALL=C sort)
 [ "$unzipped" = "$expected" ] ||
     { printf 'FAIL: the zip holds\n%s\nnot\n%s\n' "$unzipped" "$expected" >&2; exit 1; }
 tests/scripts/shipped-licence.sh "$out/unzipped/$top" Allegro giftware MinGW-w64 \
@@ -165,12 +189,18 @@ stamp_pe() {
         $((t >> 24 & 255)))
     printf "$bytes" | dd of="$1" bs=1 seek=$((header + 8)) conv=notrunc status=none
 }
+# The installer's languages beyond English: NSIS's pages, our words and the
+# README of each catalogue in po/.
+nsisdir=$(makensis -HDRINFO | tr ' ,' '\n\n' | sed -n 's/^NSISDIR=//p')
+tests/windows/languages_test.sh
+mapfile -t catalogues < <(LC_ALL=C ls po/*.po 2>/dev/null)
+windows/languages.py "$out/languages.nsh" "$nsisdir" windows/installer.nsh "${catalogues[@]}"
 # Writes the installer of version $1 to $2, with the zip's files.
 # The copyright line is the package's, as in kandrel.exe.
 installer() {
     mkdir -p "$(dirname "$2")"
     makensis -V2 -WX "-DVERSION=$1" "-DOUTFILE=$2" "-DSTAGE=$stage" \
-        "-DICON=$out/project/game/kandrel.ico" \
+        "-DICON=$out/project/game/kandrel.ico" "-DLANGUAGES=$out/languages.nsh" \
         "-DCOPYRIGHT=Copyright $(sed -n '0,/^Copyright: /s/^Copyright: //p' packaging/copyright)" \
         windows/kandrel.nsi
     stamp_pe "$2"
@@ -258,6 +288,10 @@ installer 0.0.1 "$out/tests/kandrel-0.0.1-setup.exe"
 WINEPREFIX=$out/wine-installer tests/windows/installer.sh "$setup" \
     "$out/tests/kandrel-0.0.1-setup.exe" "$game" build/tests/window/window_tests
 took "$start" "the installer under Wine"
+start=$SECONDS
+WINEPREFIX=$out/wine-languages tests/windows/languages.sh "$setup" "$out/unzipped/$top" \
+    "$out/project/tests/windows/window_texts.exe"
+took "$start" "the zip and the installer in every language"
 
 echo "=== under Debian 13's Wine 10"
 start=$SECONDS

@@ -1,11 +1,14 @@
 ; Kandrel's installer for 64-bit Windows, made by scripts/windows.sh:
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<the zip's files: kandrel.exe, README.txt,
-;            LICENSE.txt, THIRD-PARTY.txt>
-;            -DICON=<kandrel.ico> -DOUTFILE=<kandrel-1.0.0-setup.exe> kandrel.nsi
+;            README.<language>.txt, LICENSE.txt, THIRD-PARTY.txt>
+;            -DICON=<kandrel.ico> -DOUTFILE=<kandrel-1.0.0-setup.exe>
+;            -DLANGUAGES=<the languages of po/, from windows/languages.py> kandrel.nsi
 ; It installs for the current user only, into %LOCALAPPDATA%\Programs\Kandrel,
 ; and so never asks for administrator rights. It puts there the program, the
-; README, the licences and the uninstaller, a Start-menu shortcut "Kandrel", and the entry
+; READMEs, the licences and the uninstaller, a Start-menu shortcut "Kandrel", and the entry
 ; under "Installed apps"; the uninstaller takes away exactly those.
+; Its pages speak the user's display language where po/ has it (NSIS picks
+; it), and English otherwise.
 
 Unicode true
 ; 64-bit stubs: the game is 64-bit, and a 64-bit installer runs on every
@@ -43,19 +46,23 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\kandrel.exe"
-!define MUI_FINISHPAGE_RUN_TEXT "Start Kandrel"
+!define MUI_FINISHPAGE_RUN_TEXT "$(StartKandrel)"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+; English first: NSIS falls back to the first language.
 !insertmacro MUI_LANGUAGE "English"
+!include installer.nsh
+!include "${LANGUAGES}"
 
 Section "Kandrel"
     SetShellVarContext current
     SetOutPath "$INSTDIR"
     File "${STAGE}\kandrel.exe"
     File "${STAGE}\README.txt"
+    !insertmacro KandrelReadmes
     File "${STAGE}\LICENSE.txt"
     File "${STAGE}\THIRD-PARTY.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -83,6 +90,7 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\Kandrel.lnk"
     Delete "$INSTDIR\kandrel.exe"
     Delete "$INSTDIR\README.txt"
+    !insertmacro KandrelDeleteReadmes
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\THIRD-PARTY.txt"
     Delete "$INSTDIR\uninstall.exe"

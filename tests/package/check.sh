@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package and checks it the way a user's machine meets it: its
 # fields (Depends against what the program needs) and file list, the desktop
-# entry, the AppStream metadata, the manual page, the copyright file and
+# entry, the AppStream metadata, the manual page, each of them in every
+# language of po/ (tests/package/lib/checks.sh), the copyright file and
 # changelog, the program's hardening and lintian; before that,
 # tests/package/checks_test.sh shows on fixtures that those checks refuse what
 # they name. Then unpacks it into a temporary folder (it is never installed
@@ -15,7 +16,7 @@ cd "$(dirname "$0")/../.."
 read_options "$@"
 build=${BUILD_DIR:-build}
 # The checking tools; /usr/bin/python3 because python3-debian belongs to Debian's Python.
-scripts/install-deps.sh lintian devscripts appstream man-db python3-debian
+scripts/install-deps.sh lintian devscripts appstream man-db python3-debian gettext po4a
 . tests/package/lib/checks.sh
 
 echo "=== the checks themselves"
@@ -49,6 +50,7 @@ suggests=$(dpkg-deb -f "$deb" Suggests)
 [ "$suggests" = orca ] || fail "Suggests is '$suggests', expected 'orca'"
 
 # Exactly these files: a missing icon and a stray program in usr/bin both show here.
+# Each catalogue in po/ is a language, with the program's catalogue and a manual page.
 want_files="usr/games/kandrel
 usr/share/applications/$id.desktop
 usr/share/doc/kandrel/changelog.gz
@@ -59,7 +61,15 @@ usr/share/icons/hicolor/64x64/apps/kandrel.png
 usr/share/icons/hicolor/scalable/apps/kandrel.svg
 usr/share/man/man6/kandrel.6.gz
 usr/share/metainfo/$id.metainfo.xml"
-got_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)
+catalogues=(po/*.po)
+for po in "${catalogues[@]}"; do
+    language=$(basename "$po" .po)
+    want_files+="
+usr/share/locale/$language/LC_MESSAGES/kandrel.mo
+usr/share/man/$language/man6/kandrel.6.gz"
+done
+want_files=$(LC_ALL=C sort <<<"$want_files")
+got_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$got_files" != "$want_files" ]; then
     fail "the package's files differ from the expected list:"
     diff <(echo "$want_files") <(echo "$got_files") >&2 || true
@@ -98,6 +108,12 @@ check_metainfo "$root" "$id" || fail "AppStream rejects the metadata or the tree
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
     man --warnings -E UTF-8 -l -Tutf8 -Z "$root/usr/share/man/man6/kandrel.6.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+
+# Every language's words in the desktop entry, the metadata and its manual
+# page (which renders without a warning too), and the program's catalogue.
+for po in "${catalogues[@]}"; do
+    check_translation "$root" "$id" "$po" || fail "the $(basename "$po" .po) translation"
+done
 
 # The copyright file parses as the machine-readable format, names the authors
 # and gives every file the Expat licence, word for word as LICENSE has it; the

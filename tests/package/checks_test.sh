@@ -10,7 +10,11 @@
 #   objects (main's or another function's), it does not, although the C
 #   library's start code may carry endbr64 either way;
 # - AppStream: the game's metadata with its desktop entry passes; metadata
-#   without a summary, or a tree without the desktop entry, does not.
+#   without a summary, or a tree without the desktop entry, does not;
+# - a language: the German desktop entry, metadata, manual page and program
+#   catalogue, made as the package makes them, pass; the English entry, a
+#   Comment[de] that is not the catalogue's, the English metadata, no German
+#   page, the English page in its place and no program catalogue do not.
 # Usage: tests/package/checks_test.sh
 # Leaves nothing behind. tests/package/check.sh runs it before it makes the package.
 set -euo pipefail
@@ -120,6 +124,44 @@ done <<'END'
 pass@@
 fail@appstreamcli rejects the metadata@no summary
 fail@appstreamcli rejects the installed tree@no desktop entry
+END
+
+# A language: a tree with the game's German, made as the package makes it
+# (msgfmt, po4a), the catalogue standing in for the program's own.
+# want @ the text of its failure @ what is changed in the tree
+while IFS=@ read -r want text change; do
+    root=$work/translated
+    rm -rf "$root"
+    applications=$root/usr/share/applications metainfo=$root/usr/share/metainfo
+    man=$root/usr/share/man messages=$root/usr/share/locale/de/LC_MESSAGES
+    mkdir -p "$applications" "$metainfo" "$man/man6" "$man/de/man6" "$messages"
+    msgfmt --desktop --template=game/kandrel.desktop -l de -o "$applications/$id.desktop" po/de.po
+    msgfmt --xml --template="packaging/$id.metainfo.xml" -l de -o "$metainfo/$id.metainfo.xml" \
+        po/de.po
+    gzip -9n -c packaging/kandrel.6.in >"$man/man6/kandrel.6.gz"
+    po4a-translate -f man -M UTF-8 -L UTF-8 -k 0 -m packaging/kandrel.6.in -p po/de.po \
+        -l "$work/kandrel.de.6" >/dev/null
+    gzip -9n -c "$work/kandrel.de.6" >"$man/de/man6/kandrel.6.gz"
+    msgfmt -o "$messages/kandrel.mo" po/de.po
+    case $change in
+    "the English desktop entry") cp game/kandrel.desktop "$applications/$id.desktop" ;;
+    "the GenericName as Comment[de]")
+        sed -i 's/^Comment\[de\]=.*/Comment[de]=Vier in einer Reihe/' "$applications/$id.desktop" ;;
+    "the English metadata") cp "packaging/$id.metainfo.xml" "$metainfo/" ;;
+    "no German manual page") rm "$man/de/man6/kandrel.6.gz" ;;
+    "the English manual page as the German") cp "$man/man6/kandrel.6.gz" "$man/de/man6/" ;;
+    "no program catalogue") rm "$messages/kandrel.mo" ;;
+    esac
+    CASE="the German tree with ${change:-nothing changed}"
+    expect "$want" "$text" check_translation "$root" "$id" po/de.po
+done <<'END'
+pass@@
+fail@the desktop entry has no Name[de]@the English desktop entry
+fail@the desktop entry's Comment[de] is 'Vier in einer Reihe'@the GenericName as Comment[de]
+fail@the metadata has no summary in de@the English metadata
+fail@no manual page usr/share/man/de/man6/kandrel.6.gz@no German manual page
+fail@the de manual page's NAME line is 'kandrel - four@the English manual page as the German
+fail@no usr/share/locale/de/LC_MESSAGES/kandrel.mo@no program catalogue
 END
 
 [ "$failed" -eq 0 ] || exit 1

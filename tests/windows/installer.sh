@@ -4,7 +4,8 @@
 # SETUP is kandrel-<version>-setup.exe, OLDER_SETUP the same game in an
 # installer of an older version, ZIPPED_EXE the zip's kandrel.exe, WINDOW_TESTS
 # the native real-window test program (build/tests/window/window_tests).
-#  1. A silent install puts the program, the Start-menu shortcut and the
+#  1. A silent install puts the program, every file the zip holds beside it
+#     (the READMEs of every language too), the Start-menu shortcut and the
 #     uninstall entry (every value "Installed apps" reads) in place.
 #  2. The installed game passes a real-window test.
 #  3. A silent uninstall leaves none of the three behind.
@@ -55,7 +56,9 @@ appdata=$(quiet_wine cmd /c echo %APPDATA%)
 home_dir=$(quiet_wine winepath -u "$local_appdata\\Programs\\Kandrel")
 shortcut=$(quiet_wine winepath -u "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Kandrel.lnk")
 games_dir=$(quiet_wine winepath -u 'C:\Games\Kandrel')
-files="LICENSE.txt README.txt THIRD-PARTY.txt kandrel.exe uninstall.exe"
+# What the zip holds, in every language (README.de.txt), and the uninstaller.
+shipped=$( (ls "$(dirname "$zipped")" && echo uninstall.exe) | LC_ALL=C sort | paste -sd ' ')
+files=$shipped
 
 # The uninstall entry as "name|value" lines, empty when there is none.
 entry() {
@@ -71,7 +74,11 @@ check_installed() {
     local dir=$1 win=$2
     [ "$(LC_ALL=C ls "$dir" 2>/dev/null | tr '\n' ' ')" = "$files " ] ||
         fail "the folder $dir holds '$(LC_ALL=C ls "$dir" 2>/dev/null | tr '\n' ' ')', not '$files'"
-    cmp -s "$dir/kandrel.exe" "$zipped" || fail "the installed kandrel.exe is not the zip's"
+    local file
+    for file in $shipped; do
+        [ "$file" = uninstall.exe ] || cmp -s "$dir/$file" "$(dirname "$zipped")/$file" ||
+            fail "the installed $file is not the zip's"
+    done
     "$(dirname "$0")/../scripts/shipped-licence.sh" "$dir" Allegro giftware MinGW-w64 >/dev/null ||
         fail "the installed licences"
     [ -f "$shortcut" ] || fail "no Start-menu shortcut $shortcut"
@@ -112,7 +119,7 @@ END
 check_removed() {
     local dir=$1
     local f
-    for f in kandrel.exe uninstall.exe README.txt LICENSE.txt THIRD-PARTY.txt; do
+    for f in $shipped; do
         [ ! -e "$dir/$f" ] || fail "$f is left in $dir"
     done
     [ ! -e "$shortcut" ] || fail "the shortcut is left: $shortcut"
@@ -150,7 +157,7 @@ quiet_wine "$older" /S '/D=C:\Games\Kandrel'
 echo "the player's own" >"$games_dir/notes.txt"
 quiet_wine "$setup" /S
 [ ! -e "$home_dir" ] || fail "a second copy went into $home_dir"
-files="LICENSE.txt README.txt THIRD-PARTY.txt kandrel.exe notes.txt uninstall.exe" \
+files=$(printf '%s\n' $shipped notes.txt | LC_ALL=C sort | paste -sd ' ') \
     check_installed "$games_dir" 'C:\Games\Kandrel'
 # As Windows runs it: the command line from the entry.
 uninstall=$(entry_value QuietUninstallString)

@@ -164,3 +164,117 @@ check_metainfo() {
     fi
     return "$status"
 }
+
+# The language of the catalogue $3 (po/xx.po) in the installed tree $1 of the
+# component $2: the desktop entry's Name, GenericName, Comment and Keywords
+# and the metadata's summary and description each carry that language's
+# words, as the catalogue gives them; the language's manual page is there,
+# renders without a warning, and its NAME line (as lexgrog reads it for the
+# whatis database) is the catalogue's words for the English page's; and the
+# program's catalogue is there for that language. A translation that fell
+# back to English, or a file that went missing, fails here: the English
+# files alone pass every other check.
+# The NAME line of the manual page $1, as lexgrog reads it for the whatis
+# database.
+whatis_of() {
+    lexgrog "$1" | sed -n 's/^[^"]*"\(.*\)"$/\1/p'
+}
+check_translation() {
+    local root=$1 id=$2 po=$3 language work status=0 page
+    language=$(basename "$po" .po)
+    work=$(mktemp -d)
+    msgfmt -o "$work/catalogue.mo" "$po"
+    page=usr/share/man/$language/man6/kandrel.6.gz
+    local whatis=() warnings
+    if [ -f "$root/$page" ]; then
+        whatis=("$(whatis_of "$root/usr/share/man/man6/kandrel.6.gz")" "$(whatis_of "$root/$page")")
+        warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+            man --warnings -E UTF-8 -l -Tutf8 -Z "$root/$page" 2>&1 >/dev/null)
+        if [ -n "$warnings" ]; then
+            echo "FAIL: the $language manual page renders with warnings: $warnings" >&2
+            status=1
+        fi
+    else
+        echo "FAIL: no manual page $page" >&2
+        status=1
+    fi
+    /usr/bin/python3 - "$root" "$id" "$language" "$work/catalogue.mo" "$page" "${whatis[@]}" \
+        <<'END' || status=1
+import gettext
+import os
+import sys
+import xml.etree.ElementTree as ElementTree
+
+root, id, language, mo, page = sys.argv[1:6]
+whatis = sys.argv[6:]
+with open(mo, "rb") as f:
+    catalogue = gettext.GNUTranslations(f)
+problems = []
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+def translated(english):
+    """The catalogue's words for english, or None where it has none."""
+    found = catalogue.gettext(english)
+    return found if found != english or english in catalogue._catalog else None
+
+
+entry = os.path.join(root, "usr/share/applications", id + ".desktop")
+values = {}
+with open(entry, encoding="utf-8") as f:
+    for line in f:
+        if "=" in line:
+            key, value = line.rstrip("\n").split("=", 1)
+            values[key] = value
+for key in ("Name", "GenericName", "Comment", "Keywords"):
+    want = translated(values.get(key, ""))
+    got = values.get("%s[%s]" % (key, language))
+    if want is None:
+        problems.append("the catalogue has no words for the desktop entry's %s" % key)
+    elif got is None:
+        problems.append("the desktop entry has no %s[%s]" % (key, language))
+    elif got != want:
+        problems.append("the desktop entry's %s[%s] is '%s', the catalogue says '%s'"
+                        % (key, language, got, want))
+
+lang = "{http://www.w3.org/XML/1998/namespace}lang"
+component = ElementTree.parse(
+    os.path.join(root, "usr/share/metainfo", id + ".metainfo.xml")).getroot()
+kinds = [("summary", component.findall("summary"))]
+kinds += [("description", description.findall("p"))
+          for description in component.findall("description")]
+for kind, elements in kinds:
+    english = [words(e.text or "") for e in elements if e.get(lang) is None]
+    theirs = [words(e.text or "") for e in elements if e.get(lang) == language]
+    want = [translated(text) for text in english]
+    if not theirs:
+        problems.append("the metadata has no %s in %s" % (kind, language))
+    elif theirs != want:
+        problems.append("the metadata's %s in %s is not the catalogue's: %s"
+                        % (kind, language, theirs))
+
+if len(whatis) == 2:
+    want = translated(whatis[0])
+    if whatis[1] != want:
+        problems.append("the %s manual page's NAME line is '%s', the catalogue says '%s'"
+                        % (language, whatis[1], want))
+
+program = "usr/share/locale/%s/LC_MESSAGES/kandrel.mo" % language
+try:
+    with open(os.path.join(root, program), "rb") as f:
+        gettext.GNUTranslations(f)
+except OSError:
+    problems.append("no %s, the program's %s catalogue" % (program, language))
+except Exception as error:
+    problems.append("%s is not a catalogue: %s" % (program, error))
+
+for problem in problems:
+    print("FAIL: " + problem, file=sys.stderr)
+sys.exit(1 if problems else 0)
+END
+    rm -rf "$work"
+    return "$status"
+}
