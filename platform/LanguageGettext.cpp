@@ -7,18 +7,25 @@
 //   whenever the player's locale (LANG=de_DE.UTF-8, say) is not generated on
 //   the system, which is common. Here the messages' locale is the player's
 //   where it exists, or else C.UTF-8, and LANGUAGE, in the game's own
-//   environment, names the languages in gettext's order.
+//   environment, names the languages in gettext's order. Newer glibc (Debian
+//   13's) takes C.UTF-8 for "C" too: where gettext then finds no catalogue
+//   for the language picked, the game reads that catalogue itself, with the
+//   look-up that Windows and the page use.
 // - It converts the lines to the locale's character set, which in the C
 //   locale has no umlauts: here they come as UTF-8, which the game's lines
 //   are everywhere.
+#include <dirent.h>
 #include <libintl.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "Language.h"
+#include "LanguageCatalogue.h"
 #include "LanguageText.h"
 
 namespace {
@@ -40,6 +47,41 @@ std::string FolderBesideProgram() {
         return "";
     std::string program(path, size_t(length));
     return program.substr(0, program.rfind('/')) + "/../share/locale";
+}
+
+// The catalogue read by the game itself, where gettext gave none.
+std::vector<unsigned char> ownBytes;
+MoCatalogue own;
+bool ownPicked = false;
+
+std::string CatalogueFile(const std::string& name) {
+    return folder + "/" + name + "/LC_MESSAGES/" + domain + ".mo";
+}
+
+// The languages that have a compiled catalogue in the folder.
+std::vector<std::string> CataloguesInFolder() {
+    std::vector<std::string> names;
+    DIR* entries = opendir(folder.c_str());
+    if (!entries)
+        return names;
+    while (const dirent* entry = readdir(entries)) {
+        std::string name = entry->d_name;
+        if (name[0] != '.' && std::ifstream(CatalogueFile(name)).good())
+            names.push_back(name);
+    }
+    closedir(entries);
+    return names;
+}
+
+// Reads the catalogue that gettext's order picks from `languages`; false
+// where none serves them or its file is not a whole catalogue.
+bool ReadOwnCatalogue(const std::vector<std::string>& languages) {
+    std::string name = CatalogueFor(languages, CataloguesInFolder());
+    if (name.empty())
+        return false;
+    std::ifstream in(CatalogueFile(name), std::ios::binary);
+    ownBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return own.Open(ownBytes.data(), ownBytes.size());
 }
 
 std::string Joined(const std::vector<std::string>& languages) {
@@ -67,10 +109,19 @@ void PickLanguageOf(const std::vector<std::string>& languages) {
     bindtextdomain(domain, folder.c_str());
     bind_textdomain_codeset(domain, "UTF-8");
     Tag() = LanguageTag(dgettext(domain, ""));
+    ownPicked = Tag() == "en" && ReadOwnCatalogue(languages);
+    if (ownPicked) {
+        const char* header = own.Find("");
+        Tag() = LanguageTag(header ? header : "");
+    }
 }
 
 const char* Translate(const char* message) {
-    return dgettext(domain, message);
+    if (!ownPicked)
+        return dgettext(domain, message);
+    const char* translation = own.Find(message);
+    // gettext's rule: an empty translation is none.
+    return translation && translation[0] ? translation : message;
 }
 
 const std::string& MessagesLanguage() {

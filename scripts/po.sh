@@ -16,7 +16,10 @@ cd "$(dirname "$0")/.."
 . scripts/lib/options.sh
 read_options "$@"
 read_at_least 1 "$@"
-scripts/install-deps.sh gettext po4a >/dev/null
+# appstream: the rules by which xgettext and msgfmt read the metadata (its own
+# metainfo.its; without it newer gettext falls back to rules of its own,
+# which leave out the keywords and the releases).
+scripts/install-deps.sh gettext po4a appstream >/dev/null
 
 # Each of these writes the template of one kind of source to the file $1.
 
@@ -91,6 +94,13 @@ undated() {
     grep -v '^"POT-Creation-Date: ' "$1"
 }
 
+# The messages of a template alone, one to a line, sorted: Debian 13's
+# gettext and po4a number the desktop entry's lines and wrap long messages
+# otherwise than Debian 12's, for the same messages.
+messages_of() {
+    msgcat --no-location --no-wrap --sort-output "$1" | grep -E '^(msgctxt|msgid)'
+}
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 case $1 in
@@ -109,9 +119,9 @@ update)
 check)
     status=0
     make_template "$work" "$work/kandrel.pot"
-    if ! cmp -s <(undated po/kandrel.pot) <(undated "$work/kandrel.pot"); then
+    if ! cmp -s <(messages_of po/kandrel.pot) <(messages_of "$work/kandrel.pot"); then
         echo "po/kandrel.pot is out of date: run scripts/po.sh update" >&2
-        diff <(undated po/kandrel.pot) <(undated "$work/kandrel.pot") | head -20 >&2 || true
+        diff <(messages_of po/kandrel.pot) <(messages_of "$work/kandrel.pot") | head -20 >&2 || true
         status=1
     fi
     for po in po/*.po; do
