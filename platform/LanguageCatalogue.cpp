@@ -73,3 +73,13 @@ const char* MoCatalogue::Find(const char* original) const {
     }
     return nullptr;
 }
+
+const char* MoCatalogue::Translate(const char* message) const {
+    const char* translation = Find(message);
+    return translation && translation[0] ? translation : message;
+}
+
+const char* MoCatalogue::Header() const {
+    const char* header = Find("");
+    return header ? header : "";
+}

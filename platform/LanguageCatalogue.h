@@ -25,6 +25,12 @@ class MoCatalogue {
     bool Open(const unsigned char* bytes, size_t size);
     // The translation of `original`, or null where the catalogue has none.
     const char* Find(const char* original) const;
+    // `message` translated, or `message` itself where the catalogue has no
+    // translation of it or an empty one (gettext's rule: an empty one is none).
+    const char* Translate(const char* message) const;
+    // The catalogue's header (its Language field among others), "" where it
+    // has none.
+    const char* Header() const;
 
   private:
     uint32_t Word(size_t offset) const;

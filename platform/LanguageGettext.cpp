@@ -110,18 +110,12 @@ void PickLanguageOf(const std::vector<std::string>& languages) {
     bind_textdomain_codeset(domain, "UTF-8");
     Tag() = LanguageTag(dgettext(domain, ""));
     ownPicked = Tag() == "en" && ReadOwnCatalogue(languages);
-    if (ownPicked) {
-        const char* header = own.Find("");
-        Tag() = LanguageTag(header ? header : "");
-    }
+    if (ownPicked)
+        Tag() = LanguageTag(own.Header());
 }
 
 const char* Translate(const char* message) {
-    if (!ownPicked)
-        return dgettext(domain, message);
-    const char* translation = own.Find(message);
-    // gettext's rule: an empty translation is none.
-    return translation && translation[0] ? translation : message;
+    return ownPicked ? own.Translate(message) : dgettext(domain, message);
 }
 
 const std::string& MessagesLanguage() {

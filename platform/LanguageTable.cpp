@@ -33,15 +33,12 @@ void PickLanguageOf(const std::vector<std::string>& languages) {
         if (name == builtInCatalogues[i].name &&
             picked.Open(builtInCatalogues[i].bytes, builtInCatalogues[i].size)) {
             anyPicked = true;
-            const char* header = picked.Find("");
-            Tag() = LanguageTag(header ? header : "");
+            Tag() = LanguageTag(picked.Header());
         }
 }
 
 const char* Translate(const char* message) {
-    const char* translation = anyPicked ? picked.Find(message) : nullptr;
-    // gettext's rule: an empty translation is none.
-    return translation && translation[0] ? translation : message;
+    return anyPicked ? picked.Translate(message) : message;
 }
 
 const std::string& MessagesLanguage() {
