@@ -187,13 +187,8 @@ heard "a take-back with Space" "${words[taken]}"
 key r
 heard "the latest line again with R" "${words[taken]}"
 key b
-reading=
-for column in 1 2 3 4 5 6 7; do
-    [ "$column" -eq $((${moves[1]} + 1)) ] && held=${words[blue_disc]} || held=${words[empty]}
-    # shellcheck disable=SC2059
-    printf -v said_column "${words[column]}" "$column" "$held"
-    reading+=$said_column
-done
+reading=$(one_blue_board "${moves[1]}" "${words[column]}" "${words[empty]}" \
+    "${words[blue_disc]}")
 heard "the board read out with B" "${reading}${words[turn]}"
 
 # Esc ends the game; Enter presses the focused "Play again"; the page loads

@@ -210,12 +210,7 @@ heard "Space with nothing left" "Nothing to take back in column 2."
 key b
 # Blue's reply is the one disc left on the board; the reading ends with the
 # side to move.
-reading=
-for column in 1 2 3 4 5 6 7; do
-    [ "$column" -eq $((reply + 1)) ] && held=blue || held=empty
-    reading+="Column $column: $held. "
-done
-heard "the board read out with B" "${reading}Your turn, with blue."
+heard "the board read out with B" "$(one_blue_board "$reply")Your turn, with blue."
 kill -0 "$game" 2>/dev/null || fail "the game ended during play"
 key Escape
 ended Esc 0

@@ -159,11 +159,7 @@ heard "Space with nothing left" "Nothing to take back in column 2."
 key b
 # The whole board, to its last word: blue's reply stands alone, and after
 # the take-back the player plays blue.
-board=""
-for ((c = 0; c < 7; c++)); do
-    [ $c -eq "$reply" ] && board+="Column $((c + 1)): blue. " || board+="Column $((c + 1)): empty. "
-done
-board+="Your turn, with blue."
+board="$(one_blue_board "$reply")Your turn, with blue."
 heard "the board read out with B" "$board"
 latest=$(read_lines | tail -n 1)
 [ "$latest" = "$board" ] || fail "the last line read is '$latest', not the board alone"
